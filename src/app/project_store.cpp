@@ -1,0 +1,107 @@
+#include "app/project_store.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "common/paths.h"
+#include "common/text.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+namespace {
+
+// Files of the editors of other converter families; kept so their paths stay known.
+constexpr const char* kOtherFamilyFiles[] = {
+    "M_Bus.xml", "ModbusM_SetAccess.xml", "ModbusTCPM_SetAccess.xml", "MQTT_Set_Access.xml",
+    "CAN_Rec_Frames.xml", "CAN_Send_Frames.xml", "SDO_Server_CANopen.xml",
+    "SDO_Client_CANopen.xml", "PDO_CANopen.xml", "DNETM_Net.xml", "DNETM_DefOff.xml",
+    "J1939_Rec_Frames.xml", "J1939_Send_Frames.xml", "NMEA_Rec_Frames.xml",
+    "NMEA_Send_Frames.xml", "DMX_Default_Values.xml", "KNX_SetAccess.xml", "SNMP_Trap.xml",
+    "SNMP_Manager.xml", "BACnet_Slave_SetAccess.xml", "DALI_Access.xml", "DALI2_Access.xml",
+    "BACnet_Master_Access.xml"};
+
+fs::path project_path(const AppState& state, const std::string& name) {
+    return state.Projects_Folder / utf8_to_path(name);
+}
+
+void activate(AppState& state, const std::string& name) {
+    state.Project_Name = name;
+    state.Project_Folder = name.empty() ? fs::path{} : project_path(state, name);
+}
+
+}  // namespace
+
+void Set_Files(AppState& state) {
+    state.ParGen_File = state.Project_Folder / "ParGen.xml";
+    state.Topic_File = state.Project_Folder / "MQTT_Set_Topic.xml";
+    state.Other_Files.clear();
+    for (const char* file : kOtherFamilyFiles) state.Other_Files[file] = state.Project_Folder / file;
+}
+
+void restore_last_project(AppState& state) {
+    std::error_code ec;
+    if (!state.Project_Name.empty() && is_valid_project_name(state.Project_Name) &&
+        fs::is_directory(project_path(state, state.Project_Name), ec)) {
+        activate(state, state.Project_Name);
+    } else {
+        activate(state, "");
+    }
+}
+
+bool is_valid_project_name(const std::string& name) {
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+int create_new_project(AppState& state, const std::string& name) {
+    if (name.empty()) return 107;
+    if (!is_valid_project_name(name)) return 105;
+    const fs::path folder = project_path(state, name);
+    std::error_code ec;
+    if (fs::exists(folder, ec)) return 106;
+    if (!fs::create_directory(folder, ec) || ec) return 105;
+    fs::create_directories(folder / "bin", ec);  // a missing bin folder shows when images are saved
+    activate(state, name);
+    Set_Files(state);
+    return 0;
+}
+
+std::vector<std::string> Load_Existing_Configuration(const fs::path& projects_folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(projects_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_directory(type_ec)) names.push_back(path_to_utf8(it->path().filename()));
+    }
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = to_lower_ascii(a);
+        const std::string lb = to_lower_ascii(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return names;
+}
+
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& current) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (equals_ignore_case(names[i], current)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string current_project_name(const AppState& state) {
+    return state.project_active() ? path_to_utf8(state.Project_Folder.filename()) : std::string{};
+}
+
+void open_project(AppState& state, const std::string& name_conf) {
+    activate(state, name_conf);
+    Set_Files(state);
+}
+
+}  // namespace tessera

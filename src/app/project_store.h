@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessera {
+
+struct AppState;
+
+// Derives ParGen_File, Topic_File and the other families' file paths from Project_Folder.
+void Set_Files(AppState& state);
+
+// Makes Project_Name active when its folder exists under PROJECTS; otherwise no project is
+// active and both Project_Name and Project_Folder are empty.
+void restore_last_project(AppState& state);
+
+// A configuration name is a single folder name under PROJECTS: not empty, no path
+// separator, no "..", no NUL or other control character, and none of the characters that
+// Windows refuses in file names (so a project folder can be copied between workstations).
+bool is_valid_project_name(const std::string& name);
+
+// Creates the project folder and its bin folder and makes the project active. Returns 0 on
+// success, otherwise the message index to show: 107 empty name, 105 a name that is not a
+// single valid folder name or a folder that cannot be created, 106 an existing folder.
+// Nothing is created and the state is unchanged when it refuses.
+int create_new_project(AppState& state, const std::string& name);
+
+// The names of the sub-folders of PROJECTS, sorted by name ignoring letter case.
+std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projects_folder);
+
+// Position of the first name equal to current ignoring letter case, or -1.
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& current);
+
+// Name of the active project as listed under PROJECTS (empty when no project is active).
+std::string current_project_name(const AppState& state);
+
+// Makes name_conf the active project, or leaves no project active when it is empty.
+void open_project(AppState& state, const std::string& name_conf);
+
+}  // namespace tessera

@@ -1,0 +1,82 @@
+#include "app/settings_file.h"
+
+#include <system_error>
+
+#include "app/app_state.h"
+#include "common/atomic_file.h"
+#include "common/xml.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+namespace {
+
+std::optional<std::string> group_value(pugi::xml_node root, const char* group, const char* key) {
+    return xml::child_text(xml::child_element(root, group), key);
+}
+
+bool flag(pugi::xml_node root, const char* key) {
+    return group_value(root, "lastinternet", key).value_or("") == "1";
+}
+
+void add_value(pugi::xml_node group, const char* key, const std::string& text) {
+    group.append_child(key).text().set(text.c_str());
+}
+
+}  // namespace
+
+Settings read_settings_file(const fs::path& file) {
+    Settings s;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return s;
+    pugi::xml_document doc;
+    if (xml::load_file(doc, file)) return s;  // not well-formed: every value keeps its fallback
+    const pugi::xml_node root = xml::first_node(doc);
+    s.Project_Name = group_value(root, "lastproj", "projectname").value_or("");
+    s.Last_IP = group_value(root, "lastipadd", "ipaddress").value_or("192.168.2.205");
+    s.Current_Language = group_value(root, "lastlang", "language").value_or("English");
+    s.Opt_Internet = flag(root, "enable_internet");
+    s.Opt_Update = flag(root, "enable_update");
+    s.Opt_Jump_Field = flag(root, "enable_jump_field_tables");
+    s.Opt_Auto_Size = flag(root, "Double_Click_Auto_Size");
+    return s;
+}
+
+std::string settings_to_xml(const Settings& s) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Conf_Settings");
+    add_value(root.append_child("lastproj"), "projectname", s.Project_Name);
+    add_value(root.append_child("lastipadd"), "ipaddress", s.Last_IP);
+    add_value(root.append_child("lastlang"), "language", s.Current_Language);
+    pugi::xml_node flags = root.append_child("lastinternet");
+    add_value(flags, "enable_internet", s.Opt_Internet ? "1" : "0");
+    add_value(flags, "enable_update", s.Opt_Update ? "1" : "0");
+    add_value(flags, "enable_jump_field_tables", s.Opt_Jump_Field ? "1" : "0");
+    add_value(flags, "Double_Click_Auto_Size", s.Opt_Auto_Size ? "1" : "0");
+    return xml::to_string(doc);
+}
+
+void write_settings_file(const fs::path& file, const Settings& settings) {
+    write_file_atomically(file, settings_to_xml(settings));
+}
+
+fs::path settings_file_path(const AppState& state) { return state.Program_Folder / "Tessera.xml"; }
+
+Settings settings_of(const AppState& state) {
+    Settings s;
+    s.Project_Name = state.Project_Name;
+    s.Last_IP = state.Last_IP;
+    s.Current_Language = state.Current_Language;
+    s.Opt_Internet = state.Opt_Internet;
+    s.Opt_Update = state.Opt_Update;
+    s.Opt_Jump_Field = state.Opt_Jump_Field;
+    s.Opt_Auto_Size = state.Opt_Auto_Size;
+    return s;
+}
+
+void Save_Setting(const AppState& state) {
+    write_settings_file(settings_file_path(state), settings_of(state));
+}
+
+}  // namespace tessera

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tessera {
+
+struct AppState;
+
+// The seven values Tessera.xml keeps from one run to the next.
+struct Settings {
+    std::string Project_Name;
+    std::string Last_IP = "192.168.2.205";
+    std::string Current_Language = "English";
+    bool Opt_Internet = false;
+    bool Opt_Update = false;
+    bool Opt_Jump_Field = false;
+    bool Opt_Auto_Size = false;
+};
+
+// Reads the settings file. Never fails: a missing file, a file that is not well-formed XML
+// and every missing or malformed value give that value's fallback. The settings element is
+// the document's first node, whatever its name.
+Settings read_settings_file(const std::filesystem::path& file);
+
+// Serialises the settings as the file's text (no declaration, no indentation).
+std::string settings_to_xml(const Settings& settings);
+
+// Writes the file atomically; throws ProjectError when it cannot be written.
+void write_settings_file(const std::filesystem::path& file, const Settings& settings);
+
+// The settings file's path and the values of the state that it keeps.
+std::filesystem::path settings_file_path(const AppState& state);
+Settings settings_of(const AppState& state);
+
+// Writes Tessera.xml from the current state; throws ProjectError when it cannot be written.
+void Save_Setting(const AppState& state);
+
+}  // namespace tessera

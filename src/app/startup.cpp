@@ -1,0 +1,47 @@
+#include "app/startup.h"
+
+#include <system_error>
+
+#include "app/app_state.h"
+#include "app/project_store.h"
+#include "app/settings_file.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+void Form_Create(AppState& state, const fs::path& program_folder) {
+    state.messages = MessageTable{};
+
+    state.Program_Folder = program_folder;
+    state.Master_Folder = program_folder / "MASTER";
+    state.Projects_Folder = program_folder / "PROJECTS";
+    state.Language_Folder = program_folder / "LANGUAGE";
+    for (const fs::path& folder : {state.Master_Folder, state.Projects_Folder, state.Language_Folder}) {
+        std::error_code ignored;
+        fs::create_directory(folder, ignored);
+    }
+
+    state.Project_Name.clear();
+    state.Read_Back = true;
+
+    const Settings s = read_settings_file(settings_file_path(state));
+    state.Project_Name = s.Project_Name;
+    state.Last_IP = s.Last_IP;
+    state.Current_Language = s.Current_Language;
+    state.Opt_Internet = s.Opt_Internet;
+    state.Opt_Update = s.Opt_Update;
+    state.Opt_Jump_Field = s.Opt_Jump_Field;
+    state.Opt_Auto_Size = s.Opt_Auto_Size;
+    state.Project_Folder.clear();
+
+    Load_Language(state.messages, state.Language_Folder, state.Current_Language);
+
+    restore_last_project(state);
+    Set_Files(state);
+    state.Row_Clipboard.clear();
+}
+
+bool update_timer_enabled(const AppState& state) { return state.Opt_Internet && state.Opt_Update; }
+
+}  // namespace tessera

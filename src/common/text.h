@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessera {
+
+// Removes blanks and control characters (every code unit up to U+0020) from both ends.
+std::string trim(std::string_view text);
+std::u16string trim(std::u16string_view text);
+
+// A whole decimal number: optional sign, then digits only, no blanks, no overflow.
+// "007" reads as 7; "", "+", "1.0", " 1", "0x10" and "99999999999999999999" do not read.
+std::optional<std::int64_t> parse_whole_number(std::string_view text);
+std::optional<std::int64_t> parse_whole_number(std::u16string_view text);
+
+// ASCII-only case folding, enough for names and keywords.
+std::string to_lower_ascii(std::string_view text);
+bool equals_ignore_case(std::string_view a, std::string_view b);
+
+// Conversions between encodings. Ill-formed input never throws: each bad sequence becomes
+// U+FFFD, so a damaged file still gives text.
+std::u16string utf8_to_utf16(std::string_view utf8);
+std::string utf16_to_utf8(std::u16string_view utf16);
+std::string windows1252_to_utf8(std::string_view bytes);
+
+// Number of UTF-16 code units of a UTF-8 text: what the device formats call "characters".
+std::size_t utf16_length(std::string_view utf8);
+
+}  // namespace tessera

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace tessera::xml {
+
+// Parse options of every reader: declarations, comments, processing instructions and doctype
+// stay in the tree (the root is the document's first node, whatever it is), a text of blanks
+// only survives, and external entities are never fetched (pugixml has none).
+unsigned parse_options();
+
+// Parses a file. Returns the parser's error text (with the file name and the byte offset)
+// when the file cannot be read or is not well-formed; nothing otherwise.
+std::optional<std::string> load_file(pugi::xml_document& doc, const std::filesystem::path& path);
+std::optional<std::string> load_text(pugi::xml_document& doc, std::string_view text,
+                                     const std::string& source_name);
+
+// The document's first top-level node of any kind: the settings root of every project file.
+pugi::xml_node first_node(const pugi::xml_document& doc);
+
+// First direct child element with exactly this name; an empty handle when there is none.
+pugi::xml_node child_element(pugi::xml_node parent, const char* name);
+
+// The element's text: its direct text and CDATA children joined. Missing nodes give "".
+std::string text_of(pugi::xml_node node);
+
+// Text of child_element(parent, name), or nothing when the element is missing.
+std::optional<std::string> child_text(pugi::xml_node parent, const char* name);
+
+// Serialises a document as UTF-8, without declaration and without indentation.
+std::string to_string(const pugi::xml_document& doc);
+
+// Serialises and writes the document atomically; throws ProjectError on failure.
+void save_file(const pugi::xml_document& doc, const std::filesystem::path& path);
+
+}  // namespace tessera::xml

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessera {
+
+// Decodes a text file into lines (UTF-16 code units). A UTF-8, UTF-16 LE or UTF-16 BE
+// byte-order mark selects that encoding; without one the bytes are Windows-1252. Lines end
+// at CR LF, LF or CR. A trailing odd byte of UTF-16 becomes U+FFFD.
+std::vector<std::u16string> decode_text_lines(std::string_view bytes);
+
+struct LanguageLine {
+    int index;
+    std::string text;  // UTF-8
+};
+
+// Interprets one line of a language file: "STR" + index + one separator character + "=" +
+// text, with the optional "/#/" comment and pilcrow quote marks. Nothing for every line
+// that does not replace an entry.
+std::optional<LanguageLine> parse_language_line(std::u16string_view line);
+
+}  // namespace tessera

@@ -1,0 +1,58 @@
+#include "lang/message_table.h"
+
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "common/project_error.h"
+#include "lang/language_file.h"
+#include "lang/message_defaults.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+void MessageTable::Default_Messages() {
+    entries_.assign(kSize, " ");
+    for (const MessageDefault& d : message_defaults_given()) entries_[d.index] = d.text;
+}
+
+void MessageTable::apply_language_text(std::string_view bytes) {
+    for (const std::u16string& line : decode_text_lines(bytes)) {
+        if (auto parsed = parse_language_line(line);
+            parsed && parsed->index < static_cast<int>(entries_.size())) {
+            entries_[parsed->index] = std::move(parsed->text);
+        }
+    }
+}
+
+void MessageTable::Read_Language_File(const fs::path& path) {
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(path);
+    } catch (const ProjectError&) {
+        return;  // an unreadable language file leaves the defaults standing
+    }
+    apply_language_text(bytes);
+}
+
+const std::string& MessageTable::operator[](int index) const {
+    static const std::string kBlank = " ";
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return kBlank;
+    return entries_[index];
+}
+
+void Load_Language(MessageTable& table, const fs::path& language_folder,
+                   std::string& current_language) {
+    table.Default_Messages();
+    std::error_code ec;
+    const fs::path chosen = language_folder / (current_language + ".lng");
+    if (!current_language.empty() && fs::is_regular_file(chosen, ec)) {
+        table.Read_Language_File(chosen);
+        return;
+    }
+    current_language = "English";
+    const fs::path english = language_folder / "English.lng";
+    if (fs::is_regular_file(english, ec)) table.Read_Language_File(english);
+}
+
+}  // namespace tessera

@@ -1,0 +1,58 @@
+// cfg2093: the configurator's operations from the command line, on the same core code paths.
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+#include "command.h"
+#include "common/build_config.h"
+
+namespace tessera::cli {
+
+namespace {
+std::vector<Command>& commands() {
+    static std::vector<Command> list;
+    return list;
+}
+}  // namespace
+
+CommandRegistration::CommandRegistration(const Command& command) { commands().push_back(command); }
+
+const std::vector<Command>& registered_commands() { return commands(); }
+
+}  // namespace tessera::cli
+
+namespace {
+
+void print_help(std::ostream& out) {
+    out << "Usage: cfg2093 COMMAND [ARGUMENTS]\n"
+           "       cfg2093 --version | --help\n\nCommands:\n";
+    auto list = tessera::cli::registered_commands();
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const auto& c : list) out << "  " << c.usage << "\n      " << c.summary << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_help(std::cerr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        print_help(std::cout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "cfg2093 " << tessera::build::kVersion << "\n";
+        return 0;
+    }
+    for (const auto& c : tessera::cli::registered_commands()) {
+        if (args[0] == c.name) {
+            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+        }
+    }
+    std::cerr << "cfg2093: unknown command \"" << args[0] << "\" (see cfg2093 --help)\n";
+    return 2;
+}
