@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "common/text.h"
+
+namespace tessera {
+namespace {
+
+TEST(WholeNumber, ReadsOnlyPlainDecimalIntegers) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"007", 7},
+        {"-1", -1},
+        {"+5", 5},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.0", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_whole_number(std::string_view(c.text)), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(Trim, RemovesBlanksAndControlCharactersOnly) {
+    EXPECT_EQ(trim(std::string_view(" \t\r\n x y \x01")), "x y");
+    EXPECT_EQ(trim(std::string_view("\xC2\xA0x")), "\xC2\xA0x");  // a no-break space is text
+    EXPECT_EQ(trim(std::string_view("   ")), "");
+}
+
+TEST(Encodings, Utf8AndUtf16RoundTripAndBadBytesBecomeReplacementCharacters) {
+    const std::string text = "a\xC2\xB0" "b\xE2\x82\xAC\xF0\x9F\x98\x80";  // a°b€ and an emoji
+    const std::u16string units = utf8_to_utf16(text);
+    EXPECT_EQ(units, u"a\u00B0b\u20AC\U0001F600");
+    EXPECT_EQ(utf16_to_utf8(units), text);
+    EXPECT_EQ(utf16_length(text), 6u);
+
+    EXPECT_EQ(utf8_to_utf16("\xC3"), u"\uFFFD");          // truncated sequence
+    EXPECT_EQ(utf8_to_utf16("\xC0\xAF"), u"\uFFFD");      // overlong
+    EXPECT_EQ(utf8_to_utf16("\xED\xA0\x80"), u"\uFFFD");  // encoded surrogate
+    EXPECT_EQ(utf16_to_utf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");  // lone surrogate
+    EXPECT_EQ(windows1252_to_utf8("\x80\x81\xB0\xFF"), "\xE2\x82\xAC\xEF\xBF\xBD\xC2\xB0\xC3\xBF");
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "common/xml.h"
+
+namespace tessera {
+namespace {
+
+TEST(Xml, FirstNodeIsWhateverComesFirst) {
+    pugi::xml_document doc;
+    ASSERT_FALSE(xml::load_text(doc, "<?xml version=\"1.0\"?><a><k>1</k></a>", "f.xml"));
+    EXPECT_EQ(xml::first_node(doc).type(), pugi::node_declaration);
+    ASSERT_FALSE(xml::load_text(doc, "<!-- c --><a/>", "f.xml"));
+    EXPECT_EQ(xml::first_node(doc).type(), pugi::node_comment);
+    ASSERT_FALSE(xml::load_text(doc, "<Other><k>1</k></Other>", "f.xml"));
+    EXPECT_EQ(xml::child_text(xml::first_node(doc), "k"), "1");
+}
+
+TEST(Xml, ChildLookupIsExactFirstElementOnly) {
+    pugi::xml_document doc;
+    ASSERT_FALSE(xml::load_text(doc, "<r><?k pi?><K>x</K><k>first</k><k>second</k><e/></r>", "f.xml"));
+    const pugi::xml_node root = xml::first_node(doc);
+    EXPECT_EQ(xml::child_text(root, "k"), "first");
+    EXPECT_EQ(xml::child_text(root, "e"), "");
+    EXPECT_EQ(xml::child_text(root, "missing"), std::nullopt);
+}
+
+TEST(Xml, TextsKeepBlanksAndSpecialCharacters) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("r");
+    root.append_child("blank").text().set(" ");
+    root.append_child("special").text().set("a<b&c>\"d\"");
+    pugi::xml_document back;
+    ASSERT_FALSE(xml::load_text(back, xml::to_string(doc), "mem"));
+    EXPECT_EQ(xml::child_text(xml::first_node(back), "blank"), " ");
+    EXPECT_EQ(xml::child_text(xml::first_node(back), "special"), "a<b&c>\"d\"");
+}
+
+TEST(Xml, MalformedDocumentGivesTheParserTextWithTheFileName) {
+    pugi::xml_document doc;
+    const auto error = xml::load_text(doc, "<a><b></a>", "ParGen.xml");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("ParGen.xml"), std::string::npos) << *error;
+    EXPECT_FALSE(xml::first_node(doc));
+}
+
+}  // namespace
+}  // namespace tessera
