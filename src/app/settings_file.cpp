@@ -24,14 +24,9 @@ void add_value(pugi::xml_node group, const char* key, const std::string& text) {
     group.append_child(key).text().set(text.c_str());
 }
 
-}  // namespace
-
-Settings read_settings_file(const fs::path& file) {
+// Each value is read on its own, so a fault in one leaves the others unaffected.
+Settings settings_from_document(const pugi::xml_document& doc) {
     Settings s;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return s;
-    pugi::xml_document doc;
-    if (xml::load_file(doc, file)) return s;  // not well-formed: every value keeps its fallback
     const pugi::xml_node root = xml::first_node(doc);
     s.Project_Name = group_value(root, "lastproj", "projectname").value_or("");
     s.Last_IP = group_value(root, "lastipadd", "ipaddress").value_or("192.168.2.205");
@@ -41,6 +36,22 @@ Settings read_settings_file(const fs::path& file) {
     s.Opt_Jump_Field = flag(root, "enable_jump_field_tables");
     s.Opt_Auto_Size = flag(root, "Double_Click_Auto_Size");
     return s;
+}
+
+}  // namespace
+
+Settings read_settings_file(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return Settings{};
+    pugi::xml_document doc;
+    if (xml::load_file(doc, file)) return Settings{};  // unreadable or not well-formed
+    return settings_from_document(doc);
+}
+
+Settings settings_from_text(std::string_view bytes) {
+    pugi::xml_document doc;
+    if (xml::load_text(doc, bytes, "Tessera.xml")) return Settings{};
+    return settings_from_document(doc);
 }
 
 std::string settings_to_xml(const Settings& s) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tessera {
 
@@ -22,6 +23,9 @@ struct Settings {
 // and every missing or malformed value give that value's fallback. The settings element is
 // the document's first node, whatever its name.
 Settings read_settings_file(const std::filesystem::path& file);
+
+// The same rules applied to the file's bytes.
+Settings settings_from_text(std::string_view bytes);
 
 // Serialises the settings as the file's text (no declaration, no indentation).
 std::string settings_to_xml(const Settings& settings);

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/project_store.h"
+#include "common/paths.h"
+#include "support/temp_dir.h"
+
+namespace tessera {
+namespace {
+
+using testing::TempDir;
+using testing::write_bytes;
+
+namespace fs = std::filesystem;
+
+// A program folder with an empty PROJECTS folder and a state pointing at it.
+struct StoreFixture : ::testing::Test {
+    TempDir dir;
+    AppState state;
+
+    StoreFixture() {
+        state.Program_Folder = dir.path();
+        state.Projects_Folder = dir / "PROJECTS";
+        fs::create_directory(state.Projects_Folder);
+    }
+
+    // Every path below the program folder, relative to it.
+    std::set<std::string> tree() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+            out.insert(path_to_utf8(fs::relative(e.path(), dir.path())));
+        }
+        return out;
+    }
+};
+
+TEST_F(StoreFixture, NewProjectCreatesItsFolderWithBinAndBecomesActive) {
+    ASSERT_EQ(create_new_project(state, "Line 1"), 0);
+    EXPECT_TRUE(fs::is_directory(dir / "PROJECTS" / "Line 1" / "bin"));
+    EXPECT_EQ(tree(), (std::set<std::string>{"PROJECTS", "PROJECTS/Line 1", "PROJECTS/Line 1/bin"}));
+    EXPECT_TRUE(state.project_active());
+    EXPECT_EQ(state.Project_Name, "Line 1");
+    EXPECT_EQ(state.Project_Folder, dir / "PROJECTS" / "Line 1");
+    EXPECT_EQ(state.ParGen_File, dir / "PROJECTS" / "Line 1" / "ParGen.xml");
+    EXPECT_EQ(state.Topic_File, dir / "PROJECTS" / "Line 1" / "MQTT_Set_Topic.xml");
+    EXPECT_EQ(state.Other_Files.at("BACnet_Master_Access.xml"),
+              dir / "PROJECTS" / "Line 1" / "BACnet_Master_Access.xml");
+    EXPECT_EQ(state.Other_Files.size(), 23u);
+}
+
+TEST_F(StoreFixture, NameIsTakenExactlyAsTypedWithBlanksAndNonAsciiLetters) {
+    for (const std::string name : {" padded ", "Linea \xC3\xA8 2", "a.b", "x..", "-"}) {
+        SCOPED_TRACE(name);
+        const int result = create_new_project(state, name);
+        if (name == "x..") {
+            EXPECT_EQ(result, 105);  // ".." anywhere is refused, the conservative rule
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_TRUE(fs::is_directory(state.Projects_Folder / utf8_to_path(name) / "bin"));
+        EXPECT_EQ(state.Project_Name, name);
+    }
+}
+
+TEST_F(StoreFixture, EmptyNameIsRefusedWith107) {
+    EXPECT_EQ(create_new_project(state, ""), 107);
+    EXPECT_FALSE(state.project_active());
+    EXPECT_EQ(tree(), std::set<std::string>{"PROJECTS"});
+}
+
+TEST_F(StoreFixture, ExistingFolderOrFileIsRefusedWith106AndLeftAlone) {
+    fs::create_directory(state.Projects_Folder / "Line 1");
+    write_bytes(state.Projects_Folder / "Line 1" / "ParGen.xml", "<x/>");
+    write_bytes(state.Projects_Folder / "a file", "data");
+    EXPECT_EQ(create_new_project(state, "Line 1"), 106);
+    EXPECT_EQ(create_new_project(state, "a file"), 106);
+    EXPECT_FALSE(state.project_active());
+    EXPECT_EQ(tree(), (std::set<std::string>{"PROJECTS", "PROJECTS/Line 1",
+                                             "PROJECTS/Line 1/ParGen.xml", "PROJECTS/a file"}));
+}
+
+TEST_F(StoreFixture, NamesThatAreNotOneFolderNameAreRefusedWith105AndCreateNothing) {
+    // An active project must survive a refused name unchanged.
+    ASSERT_EQ(create_new_project(state, "Keep"), 0);
+    const std::set<std::string> before = tree();
+    const std::string names[] = {
+        "/",        "a/b",       "../outside", "..",         ".",          "a\\b",
+        "..\\x",    "x/../../y", std::string("a\0b", 3),     "tab\there",  "line\nbreak",
+        "\x1f",     "a:b",       "a*b",        "a?b",         "a|b",        "a<b>",
+        "\"q\"",    "/tmp/abs",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        EXPECT_EQ(create_new_project(state, name), 105);
+        EXPECT_EQ(state.Project_Name, "Keep");
+        EXPECT_EQ(state.Project_Folder, state.Projects_Folder / "Keep");
+        EXPECT_EQ(state.ParGen_File, state.Projects_Folder / "Keep" / "ParGen.xml");
+    }
+    EXPECT_EQ(tree(), before);
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "outside"));
+}
+
+TEST_F(StoreFixture, AFolderThatCannotBeCreatedIsRefusedWith105) {
+    fs::remove(state.Projects_Folder);
+    write_bytes(state.Projects_Folder, "PROJECTS is a file");  // nothing can be made below it
+    EXPECT_EQ(create_new_project(state, "Line 1"), 105);
+    EXPECT_FALSE(state.project_active());
+}
+
+TEST_F(StoreFixture, ListHoldsOnlyFoldersSortedIgnoringCase) {
+    for (const char* name : {"beta", "Alpha", "gamma", "alpha2", "Beta0", "_x", "10", "9"}) {
+        fs::create_directory(state.Projects_Folder / name);
+    }
+    write_bytes(state.Projects_Folder / "a file.xml", "");
+    write_bytes(state.Projects_Folder / "beta" / "nested" / "x", "");
+    EXPECT_EQ(Load_Existing_Configuration(state.Projects_Folder),
+              (std::vector<std::string>{"10", "9", "_x", "Alpha", "alpha2", "beta", "Beta0", "gamma"}));
+}
+
+TEST_F(StoreFixture, ListOfAMissingFolderIsEmpty) {
+    EXPECT_TRUE(Load_Existing_Configuration(state.Projects_Folder).empty());
+    EXPECT_TRUE(Load_Existing_Configuration(dir / "nowhere").empty());
+}
+
+TEST(ProjectSearch, FindsTheFirstNameEqualIgnoringCase) {
+    const std::vector<std::string> names{"alpha", "Line 1", "LINE 1", "z"};
+    EXPECT_EQ(Search_Open_Conf(names, "line 1"), 1);
+    EXPECT_EQ(Search_Open_Conf(names, "LINE 1"), 1);
+    EXPECT_EQ(Search_Open_Conf(names, "Z"), 3);
+    EXPECT_EQ(Search_Open_Conf(names, "line"), -1);
+    EXPECT_EQ(Search_Open_Conf(names, ""), -1);
+    EXPECT_EQ(Search_Open_Conf({}, "x"), -1);
+}
+
+TEST_F(StoreFixture, OpenProjectActivatesANameOrNothing) {
+    fs::create_directory(state.Projects_Folder / "Line 1");
+    open_project(state, "Line 1");
+    EXPECT_EQ(state.Project_Name, "Line 1");
+    EXPECT_EQ(state.Project_Folder, state.Projects_Folder / "Line 1");
+    EXPECT_EQ(state.ParGen_File, state.Projects_Folder / "Line 1" / "ParGen.xml");
+    EXPECT_EQ(current_project_name(state), "Line 1");
+
+    open_project(state, "");
+    EXPECT_FALSE(state.project_active());
+    EXPECT_EQ(state.Project_Name, "");
+    EXPECT_EQ(current_project_name(state), "");
+}
+
+TEST_F(StoreFixture, RestoreKeepsOnlyAnExistingSingleFolderName) {
+    fs::create_directory(state.Projects_Folder / "Line 1");
+    fs::create_directory(dir / "MASTER");
+    struct Case {
+        std::string name;
+        bool active;
+    } cases[] = {{"Line 1", true}, {"Deleted", false}, {"", false},
+                 {"../MASTER", false}, {"..", false}, {"Line 1/", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.Project_Name = c.name;
+        state.Project_Folder.clear();
+        restore_last_project(state);
+        EXPECT_EQ(state.project_active(), c.active);
+        EXPECT_EQ(state.Project_Name, c.active ? c.name : "");
+    }
+}
+
+}  // namespace
+}  // namespace tessera

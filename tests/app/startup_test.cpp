@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/settings_file.h"
+#include "app/startup.h"
+#include "support/temp_dir.h"
+
+namespace tessera {
+namespace {
+
+using testing::TempDir;
+using testing::write_bytes;
+
+namespace fs = std::filesystem;
+
+std::string settings_xml(const std::string& project, const std::string& language,
+                         const char* internet, const char* update) {
+    return "<Conf_Settings><lastproj><projectname>" + project +
+           "</projectname></lastproj><lastipadd><ipaddress>10.0.0.9</ipaddress></lastipadd>"
+           "<lastlang><language>" + language + "</language></lastlang><lastinternet>"
+           "<enable_internet>" + internet + "</enable_internet><enable_update>" + update +
+           "</enable_update></lastinternet></Conf_Settings>";
+}
+
+TEST(FormCreate, FirstStartInAnEmptyFolder) {
+    TempDir dir;
+    AppState state;
+    Form_Create(state, dir.path());
+    for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"}) {
+        EXPECT_TRUE(fs::is_directory(dir / folder)) << folder;
+    }
+    EXPECT_FALSE(fs::exists(dir / "Tessera.xml"));  // reading never writes
+    EXPECT_EQ(state.Master_Folder, dir / "MASTER");
+    EXPECT_EQ(state.Projects_Folder, dir / "PROJECTS");
+    EXPECT_EQ(state.Language_Folder, dir / "LANGUAGE");
+    EXPECT_FALSE(state.project_active());
+    EXPECT_EQ(state.Project_Name, "");
+    EXPECT_EQ(state.Current_Language, "English");
+    EXPECT_EQ(state.Last_IP, "192.168.2.205");
+    EXPECT_FALSE(update_timer_enabled(state));
+    EXPECT_TRUE(state.Read_Back);
+    EXPECT_EQ(state.messages.size(), 5300u);
+    EXPECT_EQ(state.msg(9), "None Configuration Opened ");
+    EXPECT_EQ(state.ParGen_File, fs::path("ParGen.xml"));  // below an empty project folder
+}
+
+TEST(FormCreate, RestoresTheLastProjectAndReadsTheLanguageFile) {
+    TempDir dir;
+    fs::create_directories(dir / "PROJECTS" / "Line 1");
+    write_bytes(dir / "LANGUAGE" / "Italiano.lng", "STR0015 = Nuova Configurazione\r\n");
+    write_bytes(dir / "Tessera.xml", settings_xml("Line 1", "Italiano", "1", "1"));
+    AppState state;
+    Form_Create(state, dir.path());
+    EXPECT_EQ(state.Project_Name, "Line 1");
+    EXPECT_EQ(state.Project_Folder, dir / "PROJECTS" / "Line 1");
+    EXPECT_EQ(state.ParGen_File, dir / "PROJECTS" / "Line 1" / "ParGen.xml");
+    EXPECT_EQ(state.Last_IP, "10.0.0.9");
+    EXPECT_EQ(state.Current_Language, "Italiano");
+    EXPECT_EQ(state.msg(15), "Nuova Configurazione");
+    EXPECT_TRUE(update_timer_enabled(state));
+}
+
+TEST(FormCreate, ADeletedProjectLeavesNoneActiveAndIsForgottenAtTheNextSave) {
+    TempDir dir;
+    write_bytes(dir / "Tessera.xml", settings_xml("Gone", "English", "1", "0"));
+    AppState state;
+    Form_Create(state, dir.path());
+    EXPECT_FALSE(state.project_active());
+    EXPECT_EQ(state.Project_Name, "");
+    EXPECT_FALSE(update_timer_enabled(state));  // internet on, update off
+    Save_Setting(state);
+    EXPECT_EQ(read_settings_file(dir / "Tessera.xml").Project_Name, "");
+}
+
+TEST(FormCreate, AMissingLanguageFileFallsBackToEnglishAndIsSavedAsSuch) {
+    TempDir dir;
+    write_bytes(dir / "Tessera.xml", settings_xml("", "Klingon", "0", "0"));
+    AppState state;
+    Form_Create(state, dir.path());
+    EXPECT_EQ(state.Current_Language, "English");
+    EXPECT_EQ(state.msg(15), "New Configuration");
+    Save_Setting(state);
+    EXPECT_EQ(read_settings_file(dir / "Tessera.xml").Current_Language, "English");
+}
+
+TEST(FormCreate, RunningItAgainStartsFromAFreshState) {
+    TempDir first;
+    TempDir second;
+    fs::create_directories(first / "PROJECTS" / "P");
+    write_bytes(first / "Tessera.xml", settings_xml("P", "English", "1", "1"));
+    AppState state;
+    Form_Create(state, first.path());
+    ASSERT_TRUE(state.project_active());
+    state.Row_Clipboard = {"a", "b"};
+    Form_Create(state, second.path());
+    EXPECT_FALSE(state.project_active());
+    EXPECT_FALSE(update_timer_enabled(state));
+    EXPECT_TRUE(state.Row_Clipboard.empty());
+    EXPECT_EQ(state.Projects_Folder, second / "PROJECTS");
+}
+
+TEST(FormCreate, AProgramFolderThatCannotHoldFoldersIsNotAnError) {
+    TempDir dir;
+    write_bytes(dir / "PROJECTS", "a file where a folder belongs");
+    AppState state;
+    Form_Create(state, dir.path());
+    EXPECT_FALSE(state.project_active());
+    EXPECT_TRUE(fs::is_directory(dir / "MASTER"));
+    EXPECT_EQ(state.messages.size(), 5300u);
+}
+
+}  // namespace
+}  // namespace tessera
