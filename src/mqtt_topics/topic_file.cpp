@@ -1,0 +1,117 @@
+#include "mqtt_topics/topic_file.h"
+
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "common/paths.h"
+#include "common/xml.h"
+#include "mqtt_topics/topic_file_structure.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+namespace {
+
+constexpr const char* kRootName = "MQTT_Set_Topic";
+constexpr const char* kRowName = "row";
+constexpr const char* kVersionComment = "SW_VERSION = 1.003";
+
+void read_table(pugi::xml_node root, TopicTable& table, const std::string& source_name,
+                std::vector<std::string>& problems) {
+    const char* element = topic_table_element(table.kind());
+    const pugi::xml_node table_node = xml::child_element(root, element);
+    if (!table_node) {
+        problems.push_back("The file \"" + source_name + "\" has no " + element +
+                           " element; that table is empty.");
+        return;
+    }
+    const auto columns = table.columns();
+    std::size_t rows_in_file = 0;
+    for (pugi::xml_node row = first_topic_row(table_node); row; row = next_topic_row(row)) {
+        ++rows_in_file;
+        if (table.row_count() == kMaxTopicRows) continue;
+        TopicRow fields(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            fields[c] = row.attribute(columns[c].attribute).value();
+        }
+        table.append_row(std::move(fields));
+    }
+    if (rows_in_file > kMaxTopicRows) {
+        problems.push_back("The file \"" + source_name + "\" holds " +
+                           std::to_string(rows_in_file) + " rows in " + element +
+                           "; only the first 1024 are loaded, and saving keeps only those.");
+    }
+}
+
+void write_table(pugi::xml_node root, const TopicTable& table) {
+    pugi::xml_node table_node = root.append_child(topic_table_element(table.kind()));
+    const auto columns = table.columns();
+    const std::size_t length = table.length();
+    for (std::size_t r = 0; r < length; ++r) {
+        pugi::xml_node row = table_node.append_child(kRowName);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            row.append_attribute(columns[c].attribute).set_value(table.cell(r, c).c_str());
+        }
+    }
+}
+
+}  // namespace
+
+TopicFileLoad read_topic_document(const pugi::xml_document& doc, const std::string& source_name) {
+    TopicFileLoad result;
+    const pugi::xml_node root = topic_file_root(doc);
+    if (!root) {
+        result.problems.push_back("The file \"" + source_name +
+                                  "\" holds no XML element; the topic tables are empty.");
+        return result;
+    }
+    read_table(root, result.tables.publish, source_name, result.problems);
+    read_table(root, result.tables.subscribe, source_name, result.problems);
+    return result;
+}
+
+TopicFileLoad load_topic_text(std::string_view xml_text, const std::string& source_name) {
+    pugi::xml_document doc;
+    if (auto error = xml::load_text(doc, xml_text, source_name)) {
+        TopicFileLoad result;
+        result.problems.push_back(*error);
+        return result;
+    }
+    return read_topic_document(doc, source_name);
+}
+
+TopicFileLoad load_topic_file(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !ec) return {};
+    pugi::xml_document doc;
+    std::optional<std::string> error;
+    try {
+        error = xml::load_file(doc, path);
+    } catch (const std::exception& e) {  // the stream library's own failures (a folder, say)
+        error = "Cannot read the file \"" + path_to_utf8(path) + "\": " + e.what();
+    }
+    if (error) {
+        TopicFileLoad result;
+        result.problems.push_back(*error);
+        return result;
+    }
+    return read_topic_document(doc, path_to_utf8(path));
+}
+
+std::string topic_file_text(const TopicTables& tables) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(kRootName);
+    doc.append_child(pugi::node_comment).set_value(kVersionComment);
+    write_table(root, tables.publish);
+    write_table(root, tables.subscribe);
+    return xml::to_string(doc);
+}
+
+void save_topic_file(const fs::path& path, const TopicTables& tables) {
+    write_file_atomically(path, topic_file_text(tables));
+}
+
+}  // namespace tessera
