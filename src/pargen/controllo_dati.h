@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lang/message_table.h"
+#include "pargen/pargen_settings.h"
+
+namespace tessera {
+
+// Which Wi-Fi mode a check step needs. Station means WiFi_Type is anything but 0 (access
+// point) and the Wi-Fi interface does not take its address by DHCP.
+enum class CheckMode { Always, AccessPoint, StationStatic };
+
+// One row of the checks run before ParGen.xml is saved: when mode and the optional flag
+// hold, each of `count` fields in file order from `first` must read as a number within
+// [min, max]; the n-th field's failure is message first_message + n, followed by suffix.
+struct CheckStep {
+    CheckMode mode;
+    std::optional<pargen::FieldId> flag;
+    pargen::FieldId first;
+    std::size_t count;
+    std::int64_t min;
+    std::int64_t max;
+    int first_message;
+    std::string_view suffix;
+};
+
+// The checks in the order they run.
+std::span<const CheckStep> check_steps();
+
+// The outcome of the checks: the first failure's message index and the text that follows
+// it, or success.
+struct CheckResult {
+    int message = -1;
+    std::string suffix;
+
+    bool ok() const { return message < 0; }
+    // The message text as the error box shows it.
+    std::string text(const MessageTable& messages) const;
+
+    friend bool operator==(const CheckResult&, const CheckResult&) = default;
+};
+
+// A field's text as a whole decimal number; empty text or text that is not a whole number
+// reads as -1, which every range refuses.
+std::int64_t read_check_number(std::string_view text);
+
+// Runs the checks in order and returns the first failure; nothing else is checked.
+CheckResult Controllo_Dati(const TParGenSettings& settings);
+
+}  // namespace tessera

@@ -1,0 +1,87 @@
+#include "pargen/pargen_file.h"
+
+#include <ios>
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "common/xml.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+namespace {
+
+constexpr const char* kRootName = "Par_Gen";
+constexpr const char* kVersionComment = "SW_VERSION = 1.003";
+
+// The XML parser turns a raw carriage return into a line feed, so a CR LF typed into a
+// multi-line text would come back as LF. A character reference survives parsing.
+std::string escape_carriage_returns(const std::string& xml) {
+    std::string out;
+    out.reserve(xml.size());
+    for (const char c : xml) {
+        if (c == '\r') {
+            out += "&#13;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The keys of the field table are string literals, so their data ends in a terminating zero.
+const char* key_name(pargen::FieldId id) { return id.spec().key.data(); }
+
+}  // namespace
+
+TParGenSettings read_pargen_root(pugi::xml_node root) {
+    TParGenSettings settings = TParGenSettings::missing_keys();
+    for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
+        const pargen::FieldId id{i};
+        const pugi::xml_node element = xml::child_element(root, key_name(id));
+        if (element) settings.set_text(id, xml::text_of(element));
+    }
+    return settings;
+}
+
+TParGenSettings read_pargen_text(std::string_view bytes, const std::string& source_name) {
+    pugi::xml_document doc;
+    if (auto error = xml::load_text(doc, bytes, source_name)) throw ProjectError(*error);
+    return read_pargen_root(xml::first_node(doc));
+}
+
+TParGenSettings load_pargen_file(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return TParGenSettings::new_project();
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(path);
+    } catch (const std::ios_base::failure& e) {
+        // The stream library reports some read errors (a folder in the file's place) this way.
+        throw ProjectError("Cannot read the file \"" + path_to_utf8(path) + "\": " + e.what());
+    }
+    return read_pargen_text(bytes, path_to_utf8(path));
+}
+
+std::string pargen_file_text(const TParGenSettings& settings) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(kRootName);
+    doc.append_child(pugi::node_comment).set_value(kVersionComment);
+    for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
+        const pargen::FieldId id{i};
+        pugi::xml_node element = root.append_child(key_name(id));
+        const std::string& value = settings.text(id);
+        if (!value.empty()) element.append_child(pugi::node_pcdata).set_value(value.c_str());
+    }
+    return escape_carriage_returns(xml::to_string(doc));
+}
+
+void save_pargen_file(const fs::path& path, const TParGenSettings& settings) {
+    write_file_atomically(path, pargen_file_text(settings));
+}
+
+}  // namespace tessera

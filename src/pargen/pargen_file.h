@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "pargen/pargen_settings.h"
+
+namespace tessera {
+
+// The 118 fields from a settings root, the first top-level node of a parsed ParGen.xml
+// (whatever its kind and name). Each key is the root's first child element of exactly that
+// name; a missing key takes its missing-key value.
+TParGenSettings read_pargen_root(pugi::xml_node root);
+
+// Parses ParGen.xml from memory; source_name names the file in error texts. Throws
+// ProjectError with the parser's text when the bytes are not well-formed XML.
+TParGenSettings read_pargen_text(std::string_view bytes, const std::string& source_name);
+
+// Reads ParGen.xml as the settings dialog does each time it is shown: no file gives the
+// new-project values. Throws ProjectError (naming the file, with the parser's or the system's
+// text) when the file exists but cannot be read or is not well-formed; nothing is read then.
+TParGenSettings load_pargen_file(const std::filesystem::path& path);
+
+// The bytes of ParGen.xml for these settings: the Par_Gen element with its 118 children in
+// file order, then the comment "SW_VERSION = 1.003"; UTF-8, no declaration, no indentation.
+std::string pargen_file_text(const TParGenSettings& settings);
+
+// Writes ParGen.xml atomically; on failure throws ProjectError and the old file is untouched.
+void save_pargen_file(const std::filesystem::path& path, const TParGenSettings& settings);
+
+}  // namespace tessera

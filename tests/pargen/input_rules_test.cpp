@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "pargen/octet_chains.h"
+#include "pargen/pargen_fields.h"
+#include "pargen/typing_limits.h"
+#include "pargen/wifi_station_addresses.h"
+
+namespace tessera {
+namespace {
+
+using pargen::octet_key_press;
+
+// Octet fields as the dialog holds them: text, focus, and whether the focused text is
+// selected (typing then replaces it).
+struct OctetFields {
+    std::map<std::string, std::string, std::less<>> text;
+    std::string focus;
+    bool selected = false;
+    std::set<std::string, std::less<>> unfocusable;
+
+    void type(std::string_view keys) {
+        for (const char k : keys) {
+            const auto outcome = octet_key_press(focus, static_cast<char32_t>(k), [this](std::string_view c) {
+                return !unfocusable.contains(c);
+            });
+            if (outcome.focus) {
+                focus = std::string(*outcome.focus);
+                selected = true;
+            }
+            if (outcome.consume) continue;
+            if (selected) text[focus].clear();
+            selected = false;
+            text[focus] += k;
+        }
+    }
+};
+
+TEST(OctetKeyPress, DotsMoveAlongTheChainAndNeverEnterAField) {
+    OctetFields f;
+    f.text = {{"E_Ethernet_IP2", "1"}, {"E_Ethernet_IP3", "2"}, {"E_Ethernet_IP4", "3"}};
+    f.focus = "E_Ethernet_IP1";
+    f.type("192.168.0.1");
+    EXPECT_EQ(f.text["E_Ethernet_IP1"], "192");
+    EXPECT_EQ(f.text["E_Ethernet_IP2"], "168");
+    EXPECT_EQ(f.text["E_Ethernet_IP3"], "0");
+    EXPECT_EQ(f.text["E_Ethernet_IP4"], "1");
+    EXPECT_EQ(f.focus, "E_Ethernet_IP4");
+    f.type(".255");
+    EXPECT_EQ(f.focus, "E_Ethernet_SM1") << "the address leads into the mask";
+    EXPECT_EQ(f.text["E_Ethernet_SM1"], "255");
+}
+
+TEST(OctetKeyPress, LastFieldAndUnfocusableSuccessorSwallowTheDot) {
+    for (const char* last : {"E_Ethernet_GAT4", "E_EthConn_Sec_DNS_IP4", "E_WiFi2_DHCP_SM4", "E_EtherNetIP_GAT4",
+                             "E_WiFi2_IP1_GAT4", "E_WiFi2_IP2_GAT4"}) {
+        const auto outcome = octet_key_press(last, U'.', [](std::string_view) { return true; });
+        EXPECT_TRUE(outcome.consume) << last;
+        EXPECT_FALSE(outcome.focus) << last;
+    }
+    OctetFields f;
+    f.focus = "E_WiFi2_IP1_SM4";
+    f.unfocusable = {"E_WiFi2_IP1_GAT1"};
+    f.type("0.");
+    EXPECT_EQ(f.focus, "E_WiFi2_IP1_SM4");
+    EXPECT_EQ(f.text["E_WiFi2_IP1_SM4"], "0");
+}
+
+TEST(OctetKeyPress, OtherCharactersAndOtherFieldsAreLeftAlone) {
+    const auto any = [](std::string_view) { return true; };
+    for (const char32_t key : {U'a', U'5', U',', U' ', U'\u3002'}) {
+        const auto outcome = octet_key_press("E_Ethernet_IP1", key, any);
+        EXPECT_FALSE(outcome.consume);
+        EXPECT_FALSE(outcome.focus);
+    }
+    for (const char* other : {"E_WiFi2_Lease_Time", "E_MQTT_Server", "E_NTP_Poll_Time", "E_EtherNetIP_NByte_In"}) {
+        EXPECT_FALSE(octet_key_press(other, U'.', any).consume) << other;
+    }
+}
+
+// The chains hold exactly the octet fields of the settings, each once.
+TEST(OctetChains, CoverEveryOctetFieldOnce) {
+    std::set<std::string_view> in_chains;
+    for (const auto& chain : pargen::octet_chains()) {
+        EXPECT_TRUE(chain.controls.size() == 12 || chain.controls.size() == 8) << chain.name;
+        for (const auto control : chain.controls) {
+            EXPECT_TRUE(in_chains.insert(control).second) << control;
+            const auto id = pargen::find_field_by_control(control);
+            ASSERT_TRUE(id) << control;
+            EXPECT_EQ(id->spec().kind, pargen::FieldKind::Octet) << control;
+        }
+    }
+    std::size_t octets = 0;
+    for (const auto& f : pargen::kFields) octets += f.kind == pargen::FieldKind::Octet;
+    EXPECT_EQ(in_chains.size(), octets);
+}
+
+TEST(TypingLimits, LengthInCharactersAndDigitsOnlyForThePin) {
+    const auto* name = pargen::typing_limit("E_EthConn_Device_Name");
+    const auto* pin = pargen::typing_limit("E_GSM_GPRS_PIN");
+    const auto* user = pargen::typing_limit("E_GSM_GPRS_UserName");
+    const auto* password = pargen::typing_limit("E_GSM_GPRS_Password");
+    ASSERT_TRUE(name && pin && user && password);
+    EXPECT_FALSE(pargen::typing_limit("E_GSM_GPRS_APN"));
+    EXPECT_FALSE(pargen::typing_limit("E_MQTT_Password"));
+    for (const auto& limit : pargen::typing_limits()) EXPECT_TRUE(pargen::find_field_by_control(limit.control));
+
+    EXPECT_TRUE(pargen::within_typing_limit(*name, std::string(31, 'a')));
+    EXPECT_FALSE(pargen::within_typing_limit(*name, std::string(32, 'a')));
+    std::string accents;
+    for (int i = 0; i < 31; ++i) accents += "\u00e9";  // two bytes, one character each
+    EXPECT_TRUE(pargen::within_typing_limit(*name, accents));
+    EXPECT_TRUE(pargen::within_typing_limit(*user, std::string(32, 'u')));
+    EXPECT_FALSE(pargen::within_typing_limit(*password, std::string(33, 'p')));
+    EXPECT_TRUE(pargen::within_typing_limit(*password, "a b.c"));
+
+    EXPECT_TRUE(pargen::within_typing_limit(*pin, "12345678"));
+    EXPECT_TRUE(pargen::within_typing_limit(*pin, ""));
+    EXPECT_FALSE(pargen::within_typing_limit(*pin, "123456789"));
+    EXPECT_FALSE(pargen::within_typing_limit(*pin, "12a4"));
+    EXPECT_FALSE(pargen::within_typing_limit(*pin, "-123"));
+}
+
+TEST(WiFiStationAddresses, TwoAddressesForEtherNetIPAndMqtt) {
+    const WiFiStationAddresses a = Check_Device_IP_Address_WiFi();
+    EXPECT_EQ(a.count, 2);
+    EXPECT_EQ(a.str_Bus_IP1, "EtherNet/IP Slave");
+    EXPECT_EQ(a.str_Bus_IP2, "MQTT");
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "pargen/pargen_fields.h"
+#include "pargen/pargen_settings.h"
+
+namespace tessera {
+namespace {
+
+using pargen::field;
+using pargen::FieldKind;
+using pargen::kFields;
+
+TEST(ParGenFieldTable, KeysAndControlsAreUniqueAndChoicesHaveTheirItems) {
+    std::set<std::string_view> keys;
+    std::set<std::string_view> controls;
+    for (const auto& f : kFields) {
+        EXPECT_TRUE(keys.insert(f.key).second) << f.key;
+        EXPECT_TRUE(controls.insert(f.control).second) << f.control;
+        const bool is_choice = f.kind == FieldKind::Choice || f.kind == FieldKind::TextChoice;
+        EXPECT_EQ(is_choice, !f.items.empty()) << f.key;
+        // Both default columns hold values the record can hold.
+        EXPECT_EQ(pargen::normalized_text(f, f.new_project), f.new_project) << f.key;
+        EXPECT_EQ(pargen::normalized_text(f, f.missing_key), f.missing_key) << f.key;
+        if (f.key != "MQTT_ASync_Send_Time") {
+            EXPECT_EQ(f.new_project, f.missing_key) << f.key;
+        }
+    }
+    EXPECT_EQ(kFields[field("MQTT_ASync_Send_Time").index].new_project, "10");
+    EXPECT_EQ(kFields[field("MQTT_ASync_Send_Time").index].missing_key, "");
+}
+
+TEST(ParGenFieldTable, ChoiceItemListsAreTheDialogsLists) {
+    const auto items = [](std::string_view key) { return pargen::find_field(key)->spec().items; };
+    EXPECT_EQ(items("Select_Device").size(), 3u);
+    EXPECT_EQ(items("Select_Device")[0].text, "Only Ethernet Cable ");  // trailing blank kept
+    EXPECT_EQ(items("MQTT_Will_QoS").size(), 3u);
+    EXPECT_EQ(items("WiFi_Max_Client").size(), 10u);
+    EXPECT_EQ(items("WiFi_Max_Client")[9].text, "10");
+    ASSERT_EQ(items("WiFi_Type").size(), 2u);
+    EXPECT_EQ(items("WiFi_Type")[1].message, 5104);
+    ASSERT_EQ(items("WiFi_Secure_Type").size(), 4u);
+    EXPECT_EQ(items("WiFi_Secure_Type")[3].message, 5148);
+    ASSERT_EQ(items("WiFi_Channel").size(), 12u);
+    EXPECT_EQ(items("WiFi_Channel")[0].message, 5167);
+    EXPECT_EQ(items("WiFi_Channel")[11].message, 5178);
+    ASSERT_EQ(items("GSM_GPRS_AUTHTYPE").size(), 4u);
+    EXPECT_EQ(items("GSM_GPRS_AUTHTYPE")[3].text, "PAP or CHAP");
+}
+
+TEST(ParGenFieldTable, LooksUpByKeyAndByControl) {
+    EXPECT_EQ(pargen::find_field("WiFi_IP2_GAT4"), field("WiFi_IP2_GAT4"));
+    EXPECT_EQ(pargen::find_field_by_control("E_WiFi2_IP2_GAT4"), field("WiFi_IP2_GAT4"));
+    EXPECT_EQ(pargen::find_field_by_control("E_MQTT_Reproram_Value"), field("MQTT_Reprogram_Value"));
+    EXPECT_FALSE(pargen::find_field("select_device"));
+    EXPECT_FALSE(pargen::find_field_by_control("E_Nothing"));
+}
+
+struct NormalizeCase {
+    const char* key;
+    const char* raw;
+    const char* stored;
+};
+
+class NormalizedText : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizedText, StoresWhatTheFileWillHold) {
+    const auto& c = GetParam();
+    EXPECT_EQ(pargen::normalized_text(pargen::find_field(c.key)->spec(), c.raw), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByKind, NormalizedText,
+    ::testing::Values(
+        // Flags are set by "1" alone; number flags by the whole number 1.
+        NormalizeCase{"MQTT_Clean_Session", "1", "1"}, NormalizeCase{"MQTT_Clean_Session", "01", "0"},
+        NormalizeCase{"MQTT_Clean_Session", "true", "0"}, NormalizeCase{"MQTT_Clean_Session", "1 ", "0"},
+        NormalizeCase{"MQTT_Clean_Session", "", "0"}, NormalizeCase{"TLS_Enable", "01", "1"},
+        NormalizeCase{"TLS_Enable", "001", "1"}, NormalizeCase{"TLS_Enable", "+1", "1"},
+        NormalizeCase{"TLS_Enable", "2", "0"}, NormalizeCase{"TLS_Enable", "-1", "0"},
+        NormalizeCase{"TLS_Enable", "yes", "0"}, NormalizeCase{"WiFi_EN_DHCP", "1.0", "0"},
+        // Choices keep an index inside the list, else choose nothing; text that is no number
+        // takes the missing-key value (1 for the channel).
+        NormalizeCase{"Select_Device", "2", "2"}, NormalizeCase{"Select_Device", "02", "2"},
+        NormalizeCase{"Select_Device", "5", "-1"}, NormalizeCase{"Select_Device", "3", "-1"},
+        NormalizeCase{"Select_Device", "-1", "-1"}, NormalizeCase{"Select_Device", "x", "0"},
+        NormalizeCase{"Select_Device", "", "0"}, NormalizeCase{"MQTT_Will_QoS", "3", "-1"},
+        NormalizeCase{"WiFi_Type", "1", "1"}, NormalizeCase{"WiFi_Type", "abc", "0"},
+        NormalizeCase{"WiFi_Type", "2", "-1"}, NormalizeCase{"WiFi_Max_Client", "9", "9"},
+        NormalizeCase{"WiFi_Max_Client", "10", "-1"}, NormalizeCase{"WiFi_Secure_Type", "4", "-1"},
+        NormalizeCase{"WiFi_Channel", "abc", "1"}, NormalizeCase{"WiFi_Channel", "", "1"},
+        NormalizeCase{"WiFi_Channel", "0", "0"}, NormalizeCase{"WiFi_Channel", "11", "11"},
+        NormalizeCase{"WiFi_Channel", "12", "-1"},
+        NormalizeCase{"WiFi_Channel", "99999999999999999999", "1"},
+        // The authentication type by item text, letter case ignored.
+        NormalizeCase{"GSM_GPRS_AUTHTYPE", "chap", "CHAP"},
+        NormalizeCase{"GSM_GPRS_AUTHTYPE", "pAp Or cHaP", "PAP or CHAP"},
+        NormalizeCase{"GSM_GPRS_AUTHTYPE", "PAP", "PAP"}, NormalizeCase{"GSM_GPRS_AUTHTYPE", " CHAP", "None"},
+        NormalizeCase{"GSM_GPRS_AUTHTYPE", "2", "None"}, NormalizeCase{"GSM_GPRS_AUTHTYPE", "", "None"},
+        // Texts and octets are kept exactly.
+        NormalizeCase{"Ethernet_IP1", " 1x", " 1x"}, NormalizeCase{"MQTT_Password", "a\r\n<&>", "a\r\n<&>"}));
+
+TEST(TParGenSettings, TypedAccessorsKeepTheStoredForm) {
+    TParGenSettings s = TParGenSettings::new_project();
+    s.set_choice(field("Select_Device"), 2);
+    EXPECT_EQ(s.text(field("Select_Device")), "2");
+    EXPECT_EQ(s.choice(field("Select_Device")), 2);
+    s.set_choice(field("Select_Device"), 3);
+    EXPECT_EQ(s.text(field("Select_Device")), "-1");
+    EXPECT_EQ(s.choice(field("Select_Device")), -1);
+
+    s.set_choice(field("GSM_GPRS_AUTHTYPE"), 2);
+    EXPECT_EQ(s.text("GSM_GPRS_AUTHTYPE"), "CHAP");
+    EXPECT_EQ(s.choice(field("GSM_GPRS_AUTHTYPE")), 2);
+    s.set_choice(field("GSM_GPRS_AUTHTYPE"), -1);
+    EXPECT_EQ(s.text("GSM_GPRS_AUTHTYPE"), "None");
+
+    s.set_flag(field("TLS_Enable"), true);
+    EXPECT_EQ(s.text("TLS_Enable"), "1");
+    EXPECT_TRUE(s.flag(field("TLS_Enable")));
+    s.set_text("MQTT_WillFlag", "01");
+    EXPECT_FALSE(s.flag(field("MQTT_WillFlag")));
+
+    s.set_text("MQTT_Server_URL", "broker.local");
+    EXPECT_EQ(s.text(field("MQTT_Server_URL")), "broker.local");
+    EXPECT_THROW(s.text("Par_Gen"), std::out_of_range);
+    EXPECT_THROW(s.set_text("mqtt_server_url", "x"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace tessera
