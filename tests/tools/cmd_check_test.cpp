@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pargen/pargen_file.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace tessera {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+struct CheckRun {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+CheckRun run_check(const TempDir& scratch, const std::string& arguments) {
+    const std::string command = std::string("\"") + TESSERA_BIN_DIR "/cfg2093\" check " + arguments + " >\"" +
+                                (scratch / "out.txt").string() + "\" 2>\"" + (scratch / "err.txt").string() + "\"";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(scratch / "out.txt"),
+            read_bytes(scratch / "err.txt")};
+}
+
+TParGenSettings valid_settings() {
+    TParGenSettings s = TParGenSettings::new_project();
+    s.set_text("NTP_Poll_Time", "3600");
+    return s;
+}
+
+class CheckCommand : public ::testing::Test {
+protected:
+    TempDir scratch;
+    TempDir project;
+    std::string project_arg() const { return "\"" + project.path().string() + "\""; }
+};
+
+TEST_F(CheckCommand, PassingSettingsExitZeroAndPrintNothing) {
+    save_pargen_file(project / "ParGen.xml", valid_settings());
+    const CheckRun run = run_check(scratch, project_arg());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckCommand, FirstFailurePrintsItsMessageOnOneLineAndExitsOne) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* line;
+    };
+    for (const Case& c : {
+             Case{"EtherNetIP_NB_Input", "497", "Error EtherNet/IP!! Number Byte Input must be between 0 and 496\n"},
+             Case{"Ethernet_IP3", "", "Error Ethernet!! IP Address 3 must be between 0 and 255\n"},
+         }) {
+        TParGenSettings s = valid_settings();
+        s.set_text(c.key, c.text);
+        save_pargen_file(project / "ParGen.xml", s);
+        const CheckRun run = run_check(scratch, project_arg());
+        EXPECT_EQ(run.exit_code, 1) << c.key;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.line);
+    }
+}
+
+TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {
+    const CheckRun run = run_check(scratch, project_arg());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Error NTP!! Poll Time must be between 0 and 10000000 seconds\n");
+    EXPECT_FALSE(std::filesystem::exists(project / "ParGen.xml")) << "checking writes nothing";
+}
+
+TEST_F(CheckCommand, UnreadableSettingsExitTwoWithTheErrorText) {
+    write_bytes(project / "ParGen.xml", "<Par_Gen><NTP_Poll_Time>5</Par_Gen>");
+    CheckRun run = run_check(scratch, project_arg());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("ParGen.xml"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not valid XML"), std::string::npos) << run.err;
+
+    run = run_check(scratch, "\"" + (project / "no such project").string() + "\"");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("no such project"), std::string::npos) << run.err;
+
+    run = run_check(scratch, "");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("Usage"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace tessera

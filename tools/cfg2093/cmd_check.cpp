@@ -1,0 +1,56 @@
+// cfg2093 check PROJECT_DIR: runs the checks the settings dialog runs on OK against the
+// project's ParGen.xml, read as the dialog reads it.
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "command.h"
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "lang/message_table.h"
+#include "pargen/controllo_dati.h"
+#include "pargen/pargen_file.h"
+
+namespace tessera::cli {
+
+namespace {
+
+constexpr int kChecksPassed = 0;
+constexpr int kCheckFailed = 1;
+constexpr int kCannotRead = 2;
+
+int run_check(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    if (args.size() != 1) {
+        err << "Usage: cfg2093 check PROJECT_DIR\n";
+        return kCannotRead;
+    }
+    const std::filesystem::path folder = utf8_to_path(args[0]);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "The project folder \"" << args[0] << "\" does not exist\n";
+        return kCannotRead;
+    }
+    TParGenSettings settings;
+    try {
+        settings = load_pargen_file(folder / "ParGen.xml");
+    } catch (const ProjectError& e) {
+        err << e.what() << "\n";
+        return kCannotRead;
+    }
+    const CheckResult result = Controllo_Dati(settings);
+    if (result.ok()) return kChecksPassed;
+    MessageTable messages;
+    messages.Default_Messages();
+    err << result.text(messages) << "\n";
+    return kCheckFailed;
+}
+
+const CommandRegistration registration{Command{
+    "check", "check PROJECT_DIR",
+    "Checks the project's communication settings as OK in the settings dialog does; "
+    "exit 0 when they pass, 1 with the first failing message, 2 when they cannot be read",
+    run_check}};
+
+}  // namespace
+
+}  // namespace tessera::cli
