@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace tessera {
+
+// Writes little-endian numbers and bytes one after the other into a buffer, unaligned, and
+// never past its limit: a write that would cross it throws std::length_error and writes
+// nothing. The limit is one past the highest offset the writer may touch.
+class ByteWriter {
+public:
+    ByteWriter(std::span<std::uint8_t> buffer, std::size_t start, std::size_t limit)
+        : buffer_(buffer), position_(start), limit_(limit < buffer.size() ? limit : buffer.size()) {
+        if (start > limit_) throw std::length_error("image start lies beyond the buffer");
+    }
+
+    std::size_t position() const { return position_; }
+
+    void u8(std::uint8_t v) { little_endian(v, 1); }
+    void u16(std::uint16_t v) { little_endian(v, 2); }
+    void u32(std::uint32_t v) { little_endian(v, 4); }
+    void i32(std::int32_t v) { little_endian(static_cast<std::uint32_t>(v), 4); }
+
+    void bytes(std::string_view data) {
+        reserve(data.size());
+        for (const char c : data) buffer_[position_++] = static_cast<std::uint8_t>(c);
+    }
+
+private:
+    void reserve(std::size_t n) {
+        if (n > limit_ - position_) throw std::length_error("write beyond the end of the image buffer");
+    }
+
+    void little_endian(std::uint64_t v, std::size_t width) {
+        reserve(width);
+        for (std::size_t i = 0; i < width; ++i) buffer_[position_++] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+
+    std::span<std::uint8_t> buffer_;
+    std::size_t position_;
+    std::size_t limit_;
+};
+
+}  // namespace tessera

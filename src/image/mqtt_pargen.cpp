@@ -1,0 +1,72 @@
+#include "image/mqtt_pargen.h"
+
+#include "common/project_error.h"
+#include "common/xml.h"
+#include "image/image_text.h"
+
+namespace tessera {
+
+namespace {
+
+class KeyReader {
+public:
+    KeyReader(pugi::xml_node root, const std::string& file_name) : root_(root), file_(file_name) {}
+
+    std::string text(const char* key) const {
+        std::optional<std::string> value = xml::child_text(root_, key);
+        if (!value) return {};
+        if (!is_valid_utf8(*value)) {
+            throw ProjectError("Cannot build the device images: in the file \"" + file_ +
+                               "\", the text of " + key + " is not valid UTF-8.");
+        }
+        return std::move(*value);
+    }
+
+    template <typename T>
+    T integer(const char* key, T fallback) const {
+        return integer_field<T>(xml::child_text(root_, key), fallback);
+    }
+
+private:
+    pugi::xml_node root_;
+    const std::string& file_;
+};
+
+}  // namespace
+
+void Read_ParGen_MQTT(TMQTT& r, pugi::xml_node settings_root, const std::string& file_name) {
+    const KeyReader key(settings_root, file_name);
+    TMQTTPacket_ConnectData& c = r.Connect_Data;
+
+    r.Mode = 2;
+    r.Server_Address = key.text("MQTT_Server_URL");
+    r.Server_Port = key.integer<std::uint16_t>("MQTT_Server_Port", 1883);
+    c.ClientID.CString = key.text("MQTT_Client_ID");
+    c.KeepAliveInterval = key.integer<std::uint16_t>("MQTT_Keep_Alive", 0);
+    c.CleanSession = key.integer<std::uint8_t>("MQTT_Clean_Session", 0);
+    c.WillFlag = key.integer<std::uint8_t>("MQTT_WillFlag", 0);
+    c.Will.TopicName.CString = key.text("MQTT_Will_Topic_Name");
+    c.Will.WillMessage.CString = key.text("MQTT_Will_Message");
+    c.Will.Retained = key.integer<std::uint8_t>("MQTT_Will_Retained", 0);
+    c.Will.QoS = key.integer<std::uint8_t>("MQTT_Will_QoS", 0);
+    r.onconnectFlag = key.integer<std::uint8_t>("MQTT_PublishTopicConnection", 0);
+    r.onconnect.topicName.CString = key.text("MQTT_Connection_Topic_Name");
+    r.onconnect.conn_message.CString = key.text("MQTT_Connection_Message");
+    r.onconnect.reteined = key.integer<std::uint8_t>("MQTT_Connection_Retained", 0);
+    r.onconnect.qos = 0;
+    c.Username.CString = key.text("MQTT_Username");
+    c.Password.CString = key.text("MQTT_Password");
+    r.Time_Poll = key.integer<std::uint32_t>("MQTT_ASync_Send_Time", 10);
+    r.TLS_Flag = key.integer<std::uint32_t>("TLS_Enable", 0);
+    r.TLS_Server_Authentication = key.integer<std::uint32_t>("TLS_En_Server_Auth", 0);
+    r.TLS_Server_Cert = key.text("TLS_Server_Auth_Certificate");
+    r.TLS_Client_Authentication = key.integer<std::uint32_t>("TLS_En_Client_Auth", 0);
+    r.TLS_Client_Cert = key.text("TLS_Client_Auth_Certificate");
+    r.TLS_Client_Key = key.text("TLS_Client_Auth_Key");
+    r.TLS_Client_Key_Pass = key.text("TLS_Client_Auth_Key_Password");
+    r.NTP_Server_Address = key.text("NTP_Server_URL");
+    r.NTP_Server_Poll = key.integer<std::uint32_t>("NTP_Poll_Time", 1000);
+    r.topic_answer_dali = TMQTTString{};
+}
+
+}  // namespace tessera
