@@ -19,16 +19,17 @@ constexpr const char* kVersionComment = "SW_VERSION = 1.003";
 
 // The XML parser turns a raw carriage return into a line feed, so a CR LF typed into a
 // multi-line text would come back as LF. A character reference survives parsing.
-std::string escape_carriage_returns(const std::string& xml) {
+std::string escape_carriage_returns(std::string xml) {
+    std::size_t at = xml.find('\r');
+    if (at == std::string::npos) return xml;
     std::string out;
-    out.reserve(xml.size());
-    for (const char c : xml) {
-        if (c == '\r') {
-            out += "&#13;";
-        } else {
-            out += c;
-        }
+    out.reserve(xml.size() + 64);
+    std::size_t from = 0;
+    for (; at != std::string::npos; from = at + 1, at = xml.find('\r', from)) {
+        out.append(xml, from, at - from);
+        out += "&#13;";
     }
+    out.append(xml, from, std::string::npos);
     return out;
 }
 
