@@ -19,11 +19,11 @@ pargen::FieldId id_of(std::string_view key) {
 
 }  // namespace
 
-TParGenSettings TParGenSettings::new_project() {
-    TParGenSettings s;
-    for (std::size_t i = 0; i < kFields.size(); ++i) s.values_[i] = kFields[i].new_project;
-    return s;
+TParGenSettings::TParGenSettings() {
+    for (std::size_t i = 0; i < kFields.size(); ++i) values_[i] = kFields[i].new_project;
 }
+
+TParGenSettings TParGenSettings::new_project() { return TParGenSettings{}; }
 
 TParGenSettings TParGenSettings::missing_keys() {
     TParGenSettings s;

@@ -17,6 +17,9 @@ class TParGenSettings {
 public:
     using FieldId = pargen::FieldId;
 
+    // A record at the new-project values.
+    TParGenSettings();
+
     // The values of a project that has no ParGen.xml yet.
     static TParGenSettings new_project();
     // Every field at the value of a key missing from an existing file.
