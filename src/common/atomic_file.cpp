@@ -117,11 +117,17 @@ void StagedFileSet::commit() {
 }
 
 std::string read_file_bytes(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw ProjectError(describe(path, "read", "it is a folder"));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ProjectError(describe(path, "read", std::strerror(errno)));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ProjectError(describe(path, "read", "read error"));
-    return bytes;
+    try {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) throw ProjectError(describe(path, "read", "read error"));
+        return bytes;
+    } catch (const std::ios_base::failure& e) {
+        throw ProjectError(describe(path, "read", e.what()));
+    }
 }
 
 }  // namespace tessera

@@ -68,5 +68,14 @@ TEST(StagedFiles, NothingIsRenamedUnlessEveryFileWasStaged) {
     EXPECT_EQ(entries_in(dir / "bin"), 2u);
 }
 
+TEST(ReadFile, AFolderOrAMissingFileIsAProjectErrorNamingIt) {
+    TempDir dir;
+    fs::create_directories(dir / "ParGen.xml");
+    EXPECT_THROW(read_file_bytes(dir / "ParGen.xml"), ProjectError);
+    EXPECT_THROW(read_file_bytes(dir / "missing.xml"), ProjectError);
+    write_bytes(dir / "x.bin", std::string("a\0b", 3));
+    EXPECT_EQ(read_file_bytes(dir / "x.bin"), std::string("a\0b", 3));
+}
+
 }  // namespace
 }  // namespace tessera
