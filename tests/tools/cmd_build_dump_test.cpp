@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace tessera {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+struct CliRun {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+CliRun cfg2093(const TempDir& scratch, const std::string& arguments) {
+    const std::string command = std::string("\"") + TESSERA_BIN_DIR "/cfg2093\" " + arguments + " >\"" +
+                                (scratch / "out.txt").string() + "\" 2>\"" + (scratch / "err.txt").string() + "\"";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(scratch / "out.txt"),
+            read_bytes(scratch / "err.txt")};
+}
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+bool is_one_line(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+const char* const kPargen =
+    "<Par_Gen><MQTT_Server_URL>broker</MQTT_Server_URL><MQTT_Client_ID>cli</MQTT_Client_ID>"
+    "<EtherNetIP_IP1>10</EtherNetIP_IP1></Par_Gen><!--SW_VERSION = 1.003-->";
+const char* const kTopics =
+    "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"pub\" Retained=\"Y\" QoS=\"0\" DataType=\"Int\" "
+    "Dimension=\"2\" Position=\"100\" Template=\"$VALUE$\" Mnemonic=\"desc\"/></MQTT_Publish>"
+    "<MQTT_Subscribe><row Topic=\"sub\" QoS=\"1\" Template=\"$VALUE$\"/></MQTT_Subscribe>"
+    "</MQTT_Set_Topic><!--SW_VERSION = 1.003-->";
+
+class BuildCommand : public ::testing::Test {
+protected:
+    TempDir scratch;
+    TempDir project;
+    fs::path bank1() const { return project / "bin" / "bank1.bin"; }
+    fs::path bank2() const { return project / "bin" / "bank2.bin"; }
+    CliRun build() const { return cfg2093(scratch, "build " + quoted(project.path())); }
+};
+
+TEST_F(BuildCommand, AProjectWithoutFilesBuildsSilentlyAndCreatesBin) {
+    const CliRun run = build();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const std::string b1 = read_bytes(bank1());
+    ASSERT_EQ(b1.size(), 2048u);
+    EXPECT_EQ(b1.substr(0x7FC), std::string("\x8A\x0D\x00\x00", 4));  // checksum 3466
+    EXPECT_EQ(read_bytes(bank2()).size(), 305u);
+}
+
+TEST_F(BuildCommand, TwoBuildsGiveIdenticalBytes) {
+    write_bytes(project / "ParGen.xml", kPargen);
+    write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+    ASSERT_EQ(build().exit_code, 0);
+    const std::string first1 = read_bytes(bank1());
+    const std::string first2 = read_bytes(bank2());
+    EXPECT_EQ(first2.size(), 345u);
+    ASSERT_EQ(build().exit_code, 0);
+    EXPECT_EQ(read_bytes(bank1()), first1);
+    EXPECT_EQ(read_bytes(bank2()), first2);
+}
+
+TEST_F(BuildCommand, AFailedBuildPrintsOneLineAndLeavesTheOldImagesAlone) {
+    write_bytes(project / "ParGen.xml", kPargen);
+    write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+    ASSERT_EQ(build().exit_code, 0);
+    const std::string old1 = read_bytes(bank1());
+    const std::string old2 = read_bytes(bank2());
+
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"MQTT_Set_Topic.xml",
+         "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" Retained=\"N\" QoS=\"\" Mnemonic=\"\"/>"
+         "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
+         "row 1"},
+        {"ParGen.xml", "<Par_Gen>", "ParGen.xml"},
+        {"ParGen.xml",
+         "<Par_Gen><TLS_Server_Auth_Certificate>" + std::string(0x80000, 'A') +
+             "</TLS_Server_Auth_Certificate></Par_Gen>",
+         "bank 2"},
+    };
+    for (const Case& c : cases) {
+        write_bytes(project / "ParGen.xml", kPargen);
+        write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+        write_bytes(project / c.file, c.text);
+        const CliRun run = build();
+        EXPECT_EQ(run.exit_code, 1) << c.word;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(is_one_line(run.err)) << run.err;
+        EXPECT_NE(run.err.find(c.word), std::string::npos) << run.err;
+        EXPECT_EQ(read_bytes(bank1()), old1);
+        EXPECT_EQ(read_bytes(bank2()), old2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(project / "bin"), fs::directory_iterator()), 2);
+    }
+}
+
+TEST_F(BuildCommand, NeitherFileIsWrittenWhenTheBuildStops) {
+    write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>");
+    const CliRun run = build();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("MQTT_Subscribe"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(bank1()));
+    EXPECT_FALSE(fs::exists(bank2()));
+}
+
+TEST_F(BuildCommand, RefusesAMissingProjectFolderABlockedBinAndBadArguments) {
+    const CliRun missing = cfg2093(scratch, "build " + quoted(project / "nowhere"));
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_TRUE(is_one_line(missing.err)) << missing.err;
+    EXPECT_FALSE(fs::exists(project / "nowhere"));
+
+    write_bytes(project / "bin", "a file where the folder belongs");
+    const CliRun blocked = build();
+    EXPECT_EQ(blocked.exit_code, 1);
+    EXPECT_TRUE(is_one_line(blocked.err)) << blocked.err;
+    EXPECT_NE(blocked.err.find("bin"), std::string::npos) << blocked.err;
+
+    EXPECT_EQ(cfg2093(scratch, "build").exit_code, 1);
+    EXPECT_EQ(cfg2093(scratch, "build a b").exit_code, 1);
+}
+
+class DumpCommand : public BuildCommand {
+protected:
+    void SetUp() override {
+        write_bytes(project / "ParGen.xml", kPargen);
+        write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+        ASSERT_EQ(build().exit_code, 0);
+    }
+};
+
+TEST_F(DumpCommand, Bank2ShowsEveryTextAndTableEntryWithItsAddress) {
+    const CliRun run = cfg2093(scratch, "dump " + quoted(bank2()));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    for (const char* line : {
+             "bank: 2\nsize: 345\n",
+             "Mode: 2  @0x00000000\n",
+             "Server_Address_Add: 0x000800D5  @0x00000008\n",
+             "Server_Address: \"broker\"  @0x000800D5\n",
+             "Connect_Data.ClientID: 0x000800DC, 3 bytes  @0x00000017\n",
+             "Connect_Data.ClientID.CString: \"cli\"  @0x000800DC\n",
+             "TLS_Server_Cert: \"\"  @0x000800D4\n",
+             "Topic_Filters[0].CString: \"sub\"  @0x000800EC\n",
+             "Topic_Filter_QoS[0]: 1  @0x000800F0\n",
+             "Subscribe_Data[0].Input_Template: \"$VALUE$\"  @0x0008010F\n",
+             "Publish_Data[0].Description: \"desc\"  @0x00080148\n",
+             "Publish_Data[0].Publish_Topic.CString: \"pub\"  @0x0008014D\n",
+             "Publish_Data[0].Position: 100  @0x00080138\n",
+             "Publish_Data[0].Output_Template: \"$VALUE$\"  @0x00080151\n",
+         }) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(DumpCommand, Bank1IsToldApartBySizeAndJsonCarriesTheSameFields) {
+    const CliRun text = cfg2093(scratch, "dump " + quoted(bank1()));
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("bank: 1\nsize: 2048\n", 0), 0u);
+    EXPECT_NE(text.out.find("EtherNetIP_IP: 10.168.0.5"), std::string::npos) << text.out;
+
+    const CliRun json = cfg2093(scratch, "dump --json " + quoted(bank1()));
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"bank\": 1, \"size\": 2048, \"fields\": [", 0), 0u);
+    EXPECT_NE(json.out.find("{\"name\": \"EtherNetIP_IP\", \"address\": 40, \"value\": \"10.168.0.5\"}"),
+              std::string::npos) << json.out;
+    // one JSON object per text line
+    const auto count = [](const std::string& s, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(json.out, "{\"name\": "), count(text.out, "  @0x"));
+
+    const CliRun json2 = cfg2093(scratch, "dump " + quoted(bank2()) + " --json --bank 2");
+    EXPECT_EQ(json2.exit_code, 0) << json2.err;
+    EXPECT_NE(json2.out.find("{\"name\": \"Server_Address\", \"address\": 524501, \"value\": \"\\\"broker\\\"\"}"),
+              std::string::npos) << json2.out;
+}
+
+TEST_F(DumpCommand, DamagedOrUnknownFilesAreReportedNotMisread) {
+    // Neither size nor content tells the bank.
+    write_bytes(scratch / "odd.bin", std::string(100, '\x01'));
+    const CliRun odd = cfg2093(scratch, "dump " + quoted(scratch / "odd.bin"));
+    EXPECT_EQ(odd.exit_code, 1);
+    EXPECT_TRUE(is_one_line(odd.err)) << odd.err;
+    EXPECT_EQ(cfg2093(scratch, "dump --bank 1 " + quoted(bank2())).exit_code, 1);
+    EXPECT_EQ(cfg2093(scratch, "dump " + quoted(scratch / "missing.bin")).exit_code, 1);
+    EXPECT_EQ(cfg2093(scratch, "dump --bank 3 " + quoted(bank2())).exit_code, 1);
+    EXPECT_EQ(cfg2093(scratch, "dump").exit_code, 1);
+
+    // A bank 2 image cut short: the references past its end are named, nothing is invented.
+    const std::string image = read_bytes(bank2());
+    write_bytes(scratch / "cut.bin", image.substr(0, 275));  // inside the "$VALUE$" at 271
+    const CliRun cut = cfg2093(scratch, "dump " + quoted(scratch / "cut.bin"));
+    EXPECT_EQ(cut.exit_code, 0) << cut.err;
+    EXPECT_NE(cut.out.find("Subscribe_Data[0].Output_Template: \"\"  @0x000800D4"), std::string::npos);
+    EXPECT_NE(cut.out.find("Publish_Data: <1 entries at 0x00080117 run past the end of the image>"),
+              std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("Subscribe_Data[0].Input_Template: <the text has no terminating zero byte>  @0x0008010F"),
+              std::string::npos) << cut.out;
+}
+
+}  // namespace
+}  // namespace tessera
