@@ -1,0 +1,18 @@
+#include "common/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tessera {
+
+std::uint64_t SteadyClock::now_ms() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void SteadyClock::sleep_ms(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace tessera
