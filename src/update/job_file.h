@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tessera {
+
+// What the updater is asked to write, by the item of the update dialog's option list.
+enum class UpdateOption : int { FirmwareAndConfiguration = 0, Firmware = 1, Configuration = 2 };
+
+// The option of a list item (0, 1 or 2); nothing for any other number.
+std::optional<UpdateOption> update_option_from_index(int item);
+
+// Everything the job file is made of.
+struct UpdateJob {
+    std::string ip_address;  // the four address fields joined with ".", exactly as typed
+    UpdateOption option = UpdateOption::FirmwareAndConfiguration;
+    bool read_back = true;
+    std::filesystem::path master_folder;   // holds the firmware image Fwimg2093.sim
+    std::filesystem::path project_folder;  // holds bin/bank1.bin and bin/bank2.bin
+};
+
+inline constexpr const char* kJobFileName = "Ethernet_Update.xml";
+inline constexpr const char* kFirmwareFileName = "Fwimg2093.sim";
+
+// Where the job file lives: in the program folder, beside the updater.
+std::filesystem::path job_file_path(const std::filesystem::path& program_folder);
+
+// The files the operations name, as native paths.
+std::filesystem::path firmware_file(const std::filesystem::path& master_folder);
+std::filesystem::path bank1_file(const std::filesystem::path& project_folder);
+std::filesystem::path bank2_file(const std::filesystem::path& project_folder);
+
+// The job file's text: root Ethernet_Update, the fixed settings, then one Operation per
+// memory area to write (firmware; bank 1 then bank 2; or all three), each with its twenty
+// elements. Exactly the last operation asks the device to start its application afterwards.
+std::string job_file_text(const UpdateJob& job);
+
+// Writes the job file into the program folder atomically, replacing any earlier job whole.
+// Throws ProjectError naming the file when it cannot be written (the updater must then not
+// be started).
+void Compile_XML_Parameter_New_Boot(const UpdateJob& job,
+                                    const std::filesystem::path& program_folder);
+
+}  // namespace tessera

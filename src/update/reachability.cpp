@@ -1,0 +1,44 @@
+#include "update/reachability.h"
+
+#include "common/clock.h"
+
+namespace tessera {
+
+PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock,
+                    const std::function<void()>& process_events) {
+    PingCheck check;
+    const std::uint64_t start = clock.now_ms();
+    int answers = 0;
+    for (;;) {
+        const std::uint64_t sent = clock.now_ms();
+        ++check.requests;
+        const EchoOutcome outcome = echo.echo(target);
+        if (outcome.status == EchoOutcome::Status::Failed ||
+            outcome.status == EchoOutcome::Status::NotPermitted) {
+            check.failure = outcome;
+            check.answered = false;
+            return check;
+        }
+        // PingReply: an answer is a reply that carried bytes.
+        check.ping_res = outcome.status == EchoOutcome::Status::Reply && outcome.bytes_received > 0
+                             ? kPingAnswered
+                             : kPingNotAnswered;
+        do {
+            clock.sleep_ms(kPingPauseMs);
+            if (process_events) process_events();
+        } while (check.ping_res == kPingNoOutcome && clock.now_ms() - sent <= kEchoTimeoutMs);
+        if (check.ping_res == kPingAnswered) ++answers;
+        if (answers >= kPingAnswersNeeded || clock.now_ms() - start > kPingCheckMs) break;
+    }
+    check.answered = check.ping_res == kPingAnswered;
+    return check;
+}
+
+CheckMessage failed_check_message(const PingCheck& check) {
+    CheckMessage message;
+    message.index = check.ping_res == kPingNotAnswered ? 1036 : 1037;
+    if (check.failure) message.reason = check.failure->reason;
+    return message;
+}
+
+}  // namespace tessera

@@ -1,0 +1,69 @@
+#include "update/updater_handoff.h"
+
+#include "app/app_state.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+namespace {
+
+// "150" for 150000 ms, "0.3" for 300 ms.
+std::string seconds(std::uint32_t ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0') fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text;
+}
+
+}  // namespace
+
+fs::path updater_program_path(const fs::path& program_folder) {
+#ifdef _WIN32
+    return program_folder / "Ethernet_Update.exe";
+#else
+    return program_folder / "Ethernet_Update";
+#endif
+}
+
+UpdateJob update_job_for(const AppState& state, const std::string& ip_address, UpdateOption option,
+                         bool read_back) {
+    UpdateJob job;
+    job.ip_address = ip_address;
+    job.option = option;
+    job.read_back = read_back;
+    job.master_folder = state.Master_Folder;
+    job.project_folder = state.Project_Folder;
+    return job;
+}
+
+LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, UpdateOption option,
+                              bool read_back, Clock& clock, const WaitPoll& poll,
+                              std::uint32_t limit_ms) {
+    state.Last_IP = ip_address;
+    state.Update_Option = static_cast<int>(option);
+    state.Read_Back = read_back;
+    Compile_XML_Parameter_New_Boot(update_job_for(state, ip_address, option, read_back),
+                                   state.Program_Folder);
+    return Start_Program(updater_program_path(state.Program_Folder), {}, false, clock, poll, limit_ms);
+}
+
+std::string describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms) {
+    switch (outcome.state) {
+        case LaunchOutcome::State::NotStarted:
+            return "The updater could not be started: " + outcome.reason;
+        case LaunchOutcome::State::StillRunning:
+            return "The updater is still running after " + seconds(limit_ms) + " s.";
+        case LaunchOutcome::State::Ended:
+            if (outcome.end.signal != 0) {
+                return "The updater was ended by signal " + std::to_string(outcome.end.signal) + ".";
+            }
+            return "The updater ended with code " + std::to_string(outcome.end.exit_code) + ".";
+    }
+    return {};
+}
+
+}  // namespace tessera
