@@ -100,7 +100,12 @@ std::string current_project_name(const AppState& state) {
 }
 
 void open_project(AppState& state, const std::string& name_conf) {
-    activate(state, name_conf);
+    const bool one_folder_name = name_conf != "." && name_conf != ".." &&
+                                 name_conf.find_first_of("/\\") == std::string::npos;
+    std::error_code ec;
+    const bool exists = !name_conf.empty() && one_folder_name &&
+                        fs::is_directory(project_path(state, name_conf), ec);
+    activate(state, exists ? name_conf : std::string{});
     Set_Files(state);
 }
 

@@ -35,7 +35,9 @@ int Search_Open_Conf(const std::vector<std::string>& names, const std::string& c
 // Name of the active project as listed under PROJECTS (empty when no project is active).
 std::string current_project_name(const AppState& state);
 
-// Makes name_conf the active project, or leaves no project active when it is empty.
+// Makes name_conf the active project when it names a folder under PROJECTS. An empty name,
+// or a name whose folder is gone (a choice kept from an earlier showing of the open dialog
+// after its folder was deleted), leaves no project active.
 void open_project(AppState& state, const std::string& name_conf);
 
 }  // namespace tessera

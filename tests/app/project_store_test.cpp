@@ -151,6 +151,20 @@ TEST_F(StoreFixture, OpenProjectActivatesANameOrNothing) {
     EXPECT_EQ(current_project_name(state), "");
 }
 
+TEST_F(StoreFixture, OpeningANameWhoseFolderIsGoneLeavesNoProjectActive) {
+    fs::create_directory(dir / "MASTER");
+    fs::create_directory(state.Projects_Folder / "Line 1");
+    for (const std::string name : {"Deleted", "../MASTER", "..", "."}) {
+        SCOPED_TRACE(name);
+        open_project(state, "Line 1");
+        ASSERT_TRUE(state.project_active());
+        open_project(state, name);
+        EXPECT_FALSE(state.project_active());
+        EXPECT_EQ(state.Project_Name, "");
+        EXPECT_EQ(state.ParGen_File, fs::path("ParGen.xml"));
+    }
+}
+
 TEST_F(StoreFixture, RestoreKeepsOnlyAnExistingSingleFolderName) {
     fs::create_directory(state.Projects_Folder / "Line 1");
     fs::create_directory(dir / "MASTER");
