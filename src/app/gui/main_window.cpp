@@ -1,0 +1,329 @@
+#include "app/gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/app_state.h"
+#include "app/gui/new_project_dialog.h"
+#include "app/gui/open_conf_dialog.h"
+#include "app/maker_site.h"
+#include "app/project_store.h"
+#include "app/settings_file.h"
+#include "app/startup.h"
+#include "common/gui/guarded.h"
+#include "common/gui/qt_text.h"
+#include "common/prompter.h"
+
+namespace tessera {
+
+using gui::caption_text;
+using gui::to_qstring;
+
+namespace {
+
+const QColor kBackground(248, 247, 237);
+const QColor kGrey(128, 128, 128);
+
+QLabel* make_label(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);  // texts come from language files: never markup
+    label->setGeometry(left, top, width, height);
+    return label;
+}
+
+QFrame* make_shape(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setGeometry(left, top, width, height);
+    return frame;
+}
+
+QPushButton* make_step_button(QWidget* parent, const char* name, int left, int top,
+                              QStyle::StandardPixmap picture) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, top, 170, 36);
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QToolButton* make_icon_button(QWidget* parent, const char* name, int left,
+                              QStyle::StandardPixmap picture) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 8, 50, 50);
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+}  // namespace
+
+TFTesseraFirmWare::TFTesseraFirmWare(AppState& state, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), state_(state), prompter_(prompter) {
+    setObjectName(QStringLiteral("TFTesseraFirmWare"));
+    // A fixed window with only the close box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kBackground);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    place_controls();
+
+    setWindowTitle(to_qstring(state_.Title_Text));
+    l_sw_code_->setText(to_qstring(state_.SW_Code));
+    l_sw_desc_->setText(to_qstring(state_.SW_Desc));
+    l_corvane_->setText(to_qstring(maker_address_text()));
+    apply_update_timer();
+    Set_Lang();
+
+    new_project_ = new TFNew_Project(state_, prompter_, this);
+    open_conf_ = new TFOpenConf(state_, this);
+    add_set_lang([this] { new_project_->Set_Lang(); });
+    add_set_lang([this] { open_conf_->Set_Lang(); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+TFTesseraFirmWare::~TFTesseraFirmWare() = default;
+
+void TFTesseraFirmWare::place_controls() {
+    l_sw_code_ = make_label(this, "L_SW_Code", 16, 8, 300, 34);
+    QFont big(QStringLiteral("Verdana"), 20, QFont::Bold);
+    l_sw_code_->setFont(big);
+    QPalette grey = l_sw_code_->palette();
+    grey.setColor(QPalette::WindowText, kGrey);
+    l_sw_code_->setPalette(grey);
+    l_sw_desc_ = make_label(this, "L_SW_Desc", 16, 42, 400, 16);
+    QFont bold = font();
+    bold.setBold(true);
+    l_sw_desc_->setFont(bold);
+    l_sw_desc_->setPalette(grey);
+
+    l_begin_ = make_label(this, "L_Begin", 16, 84, 62, 16);
+    QFrame* shape2 = make_shape(this, "Shape2", 80, 70, 348, 36);
+    shape2->setFrameShape(QFrame::Box);
+    l_name_conf_ = make_label(this, "L_Name_Conf", 87, 75, 336, 13);
+    l_name_conf_l2_ = make_label(this, "L_Name_Conf_L2", 87, 88, 336, 13);
+
+    btn_info_ = make_icon_button(this, "Btn_Info", 516, QStyle::SP_MessageBoxInformation);
+    btn_opz_ = make_icon_button(this, "Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
+    btn_close_ = make_icon_button(this, "Btn_Close", 632, QStyle::SP_DialogCloseButton);
+
+    static const char* const kStepNames[8] = {"L_Step_1", "L_Step_2", "L_Step_3", "L_Step_4",
+                                              "L_Step_5", "L_Step_6", "L_Step_7", "L_Step_8"};
+    for (int i = 0; i < 8; ++i) {
+        l_step_[i] = make_label(this, kStepNames[i], 16, 128 + 44 * i, 62, 16);
+        l_step_[i]->setVisible(i < 4);  // steps 5 to 8 belong to other converter families
+    }
+
+    btn_new_ = make_step_button(this, "Btn_New", 80, 112, QStyle::SP_FileIcon);
+    btn_open_ = make_step_button(this, "Btn_Open", 258, 112, QStyle::SP_DialogOpenButton);
+    btn_prm_gen_ = make_step_button(this, "Btn_Prm_Gen", 80, 156, QStyle::SP_ComputerIcon);
+    btn_mqtt_set_topic_ =
+        make_step_button(this, "Btn_MQTT_Set_Topic", 80, 200, QStyle::SP_FileDialogListView);
+    btn_create_bin_ =
+        make_step_button(this, "Btn_CreateBin", 80, kCreateBinTop, QStyle::SP_DriveNetIcon);
+
+    QFrame* shape1 = make_shape(this, "Shape1", 10, kCreateBinTop + 51, 674, 1);
+    QPalette line = shape1->palette();
+    line.setColor(QPalette::Window, kGrey);
+    shape1->setPalette(line);
+    shape1->setAutoFillBackground(true);
+
+    // The maker's address sits level with step 4; it can be reached with Tab and opened
+    // with Enter or the space bar as well as with the mouse.
+    l_corvane_ = make_label(this, "L_Corvane", 565, l_step_[3]->y(), 125, 16);
+    l_corvane_->setCursor(Qt::PointingHandCursor);
+    l_corvane_->setFocusPolicy(Qt::StrongFocus);
+    QPalette link = l_corvane_->palette();
+    link.setColor(QPalette::WindowText, QColor(0, 0, 160));
+    l_corvane_->setPalette(link);
+    l_corvane_->installEventFilter(this);
+
+    ll_update_ = new QLabel(this);
+    ll_update_->setObjectName(QStringLiteral("LL_Update"));
+    ll_update_->setGeometry(208, 19, 300, 16);
+    ll_update_->setTextFormat(Qt::RichText);
+    ll_update_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    ll_update_->setOpenExternalLinks(false);
+    ll_update_->hide();
+    connect(ll_update_, &QLabel::linkActivated, this, &TFTesseraFirmWare::LL_UpdateLinkClick);
+
+    timer_update_ = new QTimer(this);
+    timer_update_->setObjectName(QStringLiteral("Timer_Update"));
+    timer_update_->setInterval(kTimerInterval);
+    connect(timer_update_, &QTimer::timeout, this, &TFTesseraFirmWare::Timer_UpdateTimer);
+
+    QAbstractButton* const buttons[] = {btn_new_, btn_open_, btn_prm_gen_, btn_mqtt_set_topic_,
+                                        btn_create_bin_, btn_info_, btn_opz_, btn_close_};
+    for (QAbstractButton* b : buttons) {
+        connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
+    }
+    // Keyboard order follows the steps, then the icon buttons, then the link.
+    QWidget* const order[] = {btn_new_, btn_open_, btn_prm_gen_, btn_mqtt_set_topic_,
+                              btn_create_bin_, btn_info_, btn_opz_, btn_close_, l_corvane_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+void TFTesseraFirmWare::Set_Lang() {
+    l_begin_->setText(to_qstring(state_.msg(0)));
+    for (int i = 0; i < 8; ++i) l_step_[i]->setText(to_qstring(state_.msg(1 + i)));
+
+    const std::pair<QToolButton*, int> icon_hints[] = {{btn_info_, 12}, {btn_opz_, 13}, {btn_close_, 14}};
+    for (const auto& [button, index] : icon_hints) {
+        button->setToolTip(to_qstring(state_.msg(index)));
+        button->setAccessibleName(to_qstring(state_.msg(index)));
+    }
+
+    struct StepText {
+        QPushButton* button;
+        int caption;
+        int hint;
+    };
+    const StepText steps[] = {{btn_new_, 15, 22},
+                              {btn_open_, 16, 23},
+                              {btn_prm_gen_, 20, 24},
+                              {btn_mqtt_set_topic_, 21, 25},
+                              {btn_create_bin_, 17, 26}};
+    for (const StepText& s : steps) {
+        s.button->setText(caption_text(state_.msg(s.caption)));
+        s.button->setToolTip(to_qstring(state_.msg(s.hint)));
+    }
+    show_project_labels();
+}
+
+void TFTesseraFirmWare::show_project_labels() {
+    if (state_.Project_Name.empty()) {
+        l_name_conf_->setText(to_qstring(state_.msg(9)));
+        l_name_conf_l2_->setText(to_qstring(state_.msg(10)));
+    } else {
+        l_name_conf_->setText(to_qstring(state_.msg(11)));
+        l_name_conf_l2_->setText(to_qstring(state_.Project_Name));
+    }
+}
+
+void TFTesseraFirmWare::Change_Language() {
+    Set_Lang();
+    for (const auto& set_lang : set_langs_) set_lang();
+}
+
+void TFTesseraFirmWare::Btn_Click(QAbstractButton* button) {
+    if (button == btn_new_) {
+        Create_New_Project();
+    } else if (button == btn_open_) {
+        Open_Project();
+    } else if (button == btn_close_) {
+        close();
+    } else if (button == btn_info_) {
+        run_action(actions_.show_about);
+    } else if (button == btn_opz_) {
+        bool confirmed = false;
+        if (actions_.show_options) {
+            gui::run_guarded(prompter_, [&] { confirmed = actions_.show_options(); });
+        }
+        if (confirmed) {
+            save_settings();
+            apply_update_timer();
+        }
+    } else if (!state_.project_active()) {
+        prompter_.error(state_.msg(18));
+    } else if (button == btn_prm_gen_) {
+        run_action(actions_.show_par_gen);
+    } else if (button == btn_mqtt_set_topic_) {
+        run_action(actions_.show_topic_editor);
+    } else if (button == btn_create_bin_) {
+        run_action(actions_.update_device);
+    }
+}
+
+void TFTesseraFirmWare::run_action(const std::function<void()>& action) {
+    if (action) gui::run_guarded(prompter_, action);
+}
+
+void TFTesseraFirmWare::Create_New_Project() {
+    if (new_project_->exec() == QDialog::Accepted) show_project_labels();
+}
+
+void TFTesseraFirmWare::Open_Project() {
+    if (open_conf_->exec() != QDialog::Accepted) return;
+    open_project(state_, open_conf_->Name_Conf());
+    show_project_labels();
+}
+
+bool TFTesseraFirmWare::save_settings() {
+    return gui::run_guarded(prompter_, [this] { Save_Setting(state_); });
+}
+
+void TFTesseraFirmWare::apply_update_timer() {
+    if (update_timer_enabled(state_)) {
+        if (!timer_update_->isActive()) timer_update_->start();
+    } else {
+        timer_update_->stop();
+    }
+}
+
+void TFTesseraFirmWare::Timer_UpdateTimer() { run_action(actions_.check_version); }
+
+void TFTesseraFirmWare::show_update_link(const QString& text, const QString& target) {
+    const QString href = target.toHtmlEscaped();
+    ll_update_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(href, text.toHtmlEscaped()));
+    ll_update_->adjustSize();
+    ll_update_->show();
+}
+
+void TFTesseraFirmWare::LL_UpdateLinkClick(const QString& link) {
+    QDesktopServices::openUrl(QUrl(link));  // the shell's answer is not looked at
+}
+
+void TFTesseraFirmWare::L_CorvaneClick() {
+    QDesktopServices::openUrl(QUrl(to_qstring(maker_home_page_url(state_.SW_Code))));
+}
+
+bool TFTesseraFirmWare::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == l_corvane_) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            L_CorvaneClick();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                L_CorvaneClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFTesseraFirmWare::closeEvent(QCloseEvent* event) {
+    timer_update_->stop();
+    save_settings();  // a failure is shown once; the program still ends
+    event->accept();
+}
+
+}  // namespace tessera

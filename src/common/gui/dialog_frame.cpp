@@ -1,0 +1,112 @@
+#include "common/gui/dialog_frame.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "common/gui/qt_text.h"
+
+namespace tessera::gui {
+
+namespace {
+
+QLabel* plain_label(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget* panel(const QString& name, int height, QWidget* parent) {
+    auto* p = new QWidget(parent);
+    p->setObjectName(name);
+    p->setFixedHeight(height);
+    p->setAutoFillBackground(true);
+    return p;
+}
+
+}  // namespace
+
+DialogFrame::DialogFrame(const std::string& sw_code, QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    QWidget* title = panel(QStringLiteral("P_Title"), kTitleHeight, this);
+    QPalette title_palette = title->palette();
+    title_palette.setColor(QPalette::Window, Qt::white);
+    title->setPalette(title_palette);
+    sw_code_ = plain_label(QStringLiteral("L_SW_Code"), title);
+    sw_code_->setText(to_qstring(sw_code));
+    QFont big = sw_code_->font();
+    big.setPointSize(20);
+    big.setBold(true);
+    sw_code_->setFont(big);
+    QPalette grey = sw_code_->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    sw_code_->setPalette(grey);
+    sw_desc_ = plain_label(QStringLiteral("L_SW_Desc"), title);
+    QFont bold = sw_desc_->font();
+    bold.setBold(true);
+    sw_desc_->setFont(bold);
+    sw_desc_->setPalette(grey);
+    auto* title_layout = new QVBoxLayout(title);
+    title_layout->setContentsMargins(12, 4, 12, 4);
+    title_layout->setSpacing(0);
+    title_layout->addWidget(sw_code_);
+    title_layout->addWidget(sw_desc_);
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("P_Content"));
+
+    QWidget* buttons = panel(QStringLiteral("P_Buttons"), kButtonPanelHeight, this);
+    ok_ = new QPushButton(buttons);
+    ok_->setObjectName(QStringLiteral("Btn_OK"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(buttons);
+    cancel_->setObjectName(QStringLiteral("Btn_Cancel"));
+    auto* button_layout = new QHBoxLayout(buttons);
+    button_layout->setContentsMargins(8, 4, 8, 4);
+    button_layout->addStretch(1);
+    button_layout->addWidget(ok_);
+    button_layout->addWidget(cancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title);
+    layout->addWidget(content_, 1);
+    layout->addWidget(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DialogFrame::showEvent(QShowEvent* event) {
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void DialogFrame::set_client_size(int width, int height, bool fixed) {
+    if (fixed) {
+        setFixedSize(width, height);
+    } else {
+        resize(width, height);
+    }
+}
+
+void DialogFrame::set_frame_texts(const std::string& caption, const std::string& description,
+                                  const std::string& ok, const std::string& ok_hint,
+                                  const std::string& cancel, const std::string& cancel_hint) {
+    setWindowTitle(to_qstring(caption));
+    sw_desc_->setText(to_qstring(description));
+    ok_->setText(caption_text(ok));
+    ok_->setToolTip(to_qstring(ok_hint));
+    cancel_->setText(caption_text(cancel));
+    cancel_->setToolTip(to_qstring(cancel_hint));
+}
+
+}  // namespace tessera::gui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tessera::gui {
+
+// The frame every dialog of the program shares: a title panel 69 pixels high across the top
+// with the product code in large grey type (L_SW_Code) and a description line (L_SW_Desc),
+// the dialog's own content below it, and a button panel 40 pixels high across the bottom
+// with Btn_OK (the default button, so Enter confirms) and Btn_Cancel (Escape; closes with
+// the result Cancel and changes nothing). Btn_OK runs Btn_OKClick, which a dialog overrides
+// to check its input before it accepts.
+class DialogFrame : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTitleHeight = 69;
+    static constexpr int kButtonPanelHeight = 40;
+
+    DialogFrame(const std::string& sw_code, QWidget* parent);
+
+    QWidget* content() const { return content_; }
+    QLabel* L_SW_Code() const { return sw_code_; }
+    QLabel* L_SW_Desc() const { return sw_desc_; }
+    QPushButton* Btn_OK() const { return ok_; }
+    QPushButton* Btn_Cancel() const { return cancel_; }
+
+    // Sets the client area: fixed dialogs cannot be resized, the others start at this size.
+    void set_client_size(int width, int height, bool fixed);
+
+protected:
+    // Assigns the frame's texts (message-table texts, already looked up).
+    void set_frame_texts(const std::string& caption, const std::string& description,
+                         const std::string& ok, const std::string& ok_hint,
+                         const std::string& cancel, const std::string& cancel_hint);
+
+    virtual void Btn_OKClick() { accept(); }
+
+    // Centres the dialog on the screen; dialogs that override it call it first.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* sw_code_;
+    QLabel* sw_desc_;
+    QWidget* content_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+};
+
+}  // namespace tessera::gui

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/app_state.h"
+#include "support/gui/qt_recording_prompter.h"
+#include "support/temp_dir.h"
+
+namespace tessera {
+class TFTesseraFirmWare;
+}
+
+namespace tessera::testing {
+
+// Sets an environment variable for the lifetime of the object and restores the old value.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    QByteArray name_;
+    std::optional<QByteArray> previous_;
+};
+
+// A fresh program folder, named by TESSERA_HOME while the object lives.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
+    // Every path below the folder, relative to it, for "nothing was written" checks.
+    std::set<std::string> tree() const;
+
+private:
+    TempDir dir_;
+    ScopedEnv home_;
+};
+
+// The application as main() builds it, on a fresh program folder: files can be placed in the
+// folder before start() runs Form_Create and creates the main window.
+struct AppRig {
+    ProgramFolder home;
+    AppState state;
+    QtRecordingPrompter prompter;
+    std::unique_ptr<TFTesseraFirmWare> window;
+
+    AppRig();
+    ~AppRig();
+    TFTesseraFirmWare& start();
+    // The message-table text as the widgets show it.
+    QString msg(int index) const;
+};
+
+// Runs the action on the next modal dialog once it is shown (polling the event loop, so it
+// also works when called just before the code that opens the dialog with exec()). When no
+// dialog appears within the time-out the returned flag stays false.
+std::shared_ptr<bool> when_modal(std::function<void(QWidget*)> action, int timeout_ms = 5000);
+// Drops every action still waiting for a dialog, so none reaches into the next test.
+void cancel_modal_actions();
+
+// True when no top-level window is left visible: every test ends with this.
+bool no_window_left_open();
+
+// Receives every address the program hands to QDesktopServices::openUrl for http and https
+// while the object lives, instead of a browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder();
+    ~UrlRecorder() override;
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// A named child of a window, or nullptr.
+template <class T>
+T* child(const QObject* root, const char* name) {
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace tessera::testing

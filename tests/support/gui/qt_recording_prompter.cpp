@@ -1,0 +1,30 @@
+#include "support/gui/qt_recording_prompter.h"
+
+namespace tessera::testing {
+
+bool QtRecordingPrompter::question(const std::string& text) {
+    shown_.push_back({Kind::Question, text});
+    if (answers_.empty()) {
+        ++unexpected_questions_;
+        return false;
+    }
+    const bool yes = answers_.front();
+    answers_.pop_front();
+    return yes;
+}
+
+QStringList QtRecordingPrompter::texts() const {
+    QStringList out;
+    for (const Shown& s : shown_) out << QString::fromStdString(s.text);
+    return out;
+}
+
+QStringList QtRecordingPrompter::errors() const {
+    QStringList out;
+    for (const Shown& s : shown_) {
+        if (s.kind == Kind::Error) out << QString::fromStdString(s.text);
+    }
+    return out;
+}
+
+}  // namespace tessera::testing
