@@ -141,19 +141,34 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
     return out;
 }
 
+namespace {
+
+// Windows-1252 code points of the bytes 0x80..0x9F, where it differs from Latin-1; the five
+// unassigned positions map to U+FFFD.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+char16_t windows1252_unit(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x80 && b < 0xA0) ? kWindows1252High[b - 0x80] : char16_t{b};
+}
+
+}  // namespace
+
 std::string windows1252_to_utf8(std::string_view bytes) {
-    // 0x80..0x9F differ from Latin-1; the five unassigned positions map to U+FFFD.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        append_utf8(out, (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char32_t{b});
-    }
+    for (const char c : bytes) append_utf8(out, windows1252_unit(c));
+    return out;
+}
+
+std::u16string windows1252_to_utf16(std::string_view bytes) {
+    // Every byte is one code unit: written in place, without growing the string.
+    std::u16string out(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = windows1252_unit(bytes[i]);
     return out;
 }
 

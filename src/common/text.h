@@ -25,6 +25,7 @@ bool equals_ignore_case(std::string_view a, std::string_view b);
 std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8(std::u16string_view utf16);
 std::string windows1252_to_utf8(std::string_view bytes);
+std::u16string windows1252_to_utf16(std::string_view bytes);
 
 // Number of UTF-16 code units of a UTF-8 text: what the device formats call "characters".
 std::size_t utf16_length(std::string_view utf8);

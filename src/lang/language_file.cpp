@@ -27,7 +27,7 @@ std::u16string decode(std::string_view bytes) {
     if (starts("\xEF\xBB\xBF")) return utf8_to_utf16(bytes.substr(3));
     if (starts("\xFF\xFE")) return decode_utf16(bytes.substr(2), false);
     if (starts("\xFE\xFF")) return decode_utf16(bytes.substr(2), true);
-    return utf8_to_utf16(windows1252_to_utf8(bytes));
+    return windows1252_to_utf16(bytes);
 }
 
 }  // namespace

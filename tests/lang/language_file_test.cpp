@@ -117,6 +117,9 @@ TEST(LanguageFile, EncodingFollowsTheByteOrderMarkOrIsWindows1252) {
     EXPECT_EQ(table_with(utf16(u"STR0007 = \u00DCberblick \u20AC\r\n", false))[7], "\xC3\x9C" "berblick \xE2\x82\xAC");
     EXPECT_EQ(table_with(utf16(u"STR0007 = \u00DCberblick \u20AC\r\n", true))[7], "\xC3\x9C" "berblick \xE2\x82\xAC");
     EXPECT_EQ(table_with("STR0007 = \xDC" "berblick \x80")[7], "\xC3\x9C" "berblick \xE2\x82\xAC");
+    // The five unassigned Windows-1252 bytes become U+FFFD; 0x9F is Y with diaeresis.
+    EXPECT_EQ(table_with("STR0007 = \x81\x8D\x8F\x90\x9D\x9F\xFF")[7],
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC5\xB8\xC3\xBF");
     // A pilcrow in Windows-1252 is the single byte 0xB6.
     EXPECT_EQ(table_with("STR0009 = \xB6 kept \xB6")[9], " kept ");
 }

@@ -1,0 +1,178 @@
+// The shared Qt pieces: real message boxes, texts crossing into Qt, the operation guard and
+// the dialog frame.
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <stdexcept>
+#include <string>
+
+#include "common/gui/dialog_frame.h"
+#include "common/gui/guarded.h"
+#include "common/gui/qt_prompter.h"
+#include "common/gui/qt_text.h"
+#include "common/project_error.h"
+#include "support/gui/gui_test_support.h"
+
+using namespace tessera;
+using namespace tessera::gui;
+using namespace tessera::testing;
+
+namespace {
+
+// What a message box looked like when it showed.
+struct BoxSeen {
+    bool shown = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QWidget* parent = nullptr;
+};
+
+// Records the next message box and presses one of its buttons.
+std::shared_ptr<bool> answer_box(BoxSeen& seen, QMessageBox::StandardButton press) {
+    return when_modal([&seen, press](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) {
+            w->close();
+            return;
+        }
+        seen.shown = true;
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.text = box->text();
+        seen.format = box->textFormat();
+        seen.parent = box->parentWidget();
+        if (QAbstractButton* b = box->button(press)) {
+            b->click();
+        } else {
+            box->close();
+        }
+    });
+}
+
+class ConfirmingFrame : public DialogFrame {
+public:
+    explicit ConfirmingFrame(bool allow) : DialogFrame("CFG2093", nullptr), allow_(allow) {}
+    int checks = 0;
+
+protected:
+    void Btn_OKClick() override {
+        ++checks;
+        if (allow_) accept();
+    }
+
+private:
+    bool allow_;
+};
+
+}  // namespace
+
+class CommonGuiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    void errorAndWarningBoxesHaveTheirIconAndOnlyOk() {
+        QWidget owner;
+        QtPrompter prompter(&owner);
+        const std::string markup = "<b>Error!</b> Name project is not valid";
+        BoxSeen error;
+        auto done = answer_box(error, QMessageBox::Ok);
+        prompter.error(markup);
+        QVERIFY(*done);
+        QCOMPARE(error.icon, QMessageBox::Critical);
+        QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(error.text, QString::fromStdString(markup));
+        QCOMPARE(error.format, Qt::PlainText);  // shown as written, never as markup
+        QCOMPARE(error.parent, &owner);
+
+        BoxSeen warning;
+        done = answer_box(warning, QMessageBox::Ok);
+        prompter.warning("careful");
+        QVERIFY(*done);
+        QCOMPARE(warning.icon, QMessageBox::Warning);
+        QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    void questionBoxAnswersYesOrNo() {
+        QtPrompter prompter;
+        BoxSeen seen;
+        auto done = answer_box(seen, QMessageBox::Yes);
+        QVERIFY(prompter.question("Do you want to change the Language from English to Deutsch?"));
+        QVERIFY(*done);
+        QCOMPARE(seen.icon, QMessageBox::Question);
+        QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+        done = answer_box(seen, QMessageBox::No);
+        QVERIFY(!prompter.question("again?"));
+        QVERIFY(*done);
+    }
+
+    void boxesShowOverTheOpenModalDialog() {
+        QWidget owner;
+        QtPrompter prompter(&owner);
+        ConfirmingFrame dialog(true);
+        BoxSeen seen;
+        QWidget* dialog_seen = nullptr;
+        auto done = when_modal([&](QWidget* d) {
+            dialog_seen = d;
+            answer_box(seen, QMessageBox::Ok);
+            prompter.error("inside");
+            d->close();
+        });
+        dialog.exec();
+        QVERIFY(*done);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.parent, dialog_seen);
+        QCOMPARE(dialog_seen, static_cast<QWidget*>(&dialog));
+    }
+
+    void textsCrossIntoQtUnchanged() {
+        const std::string samples[] = {"", "Line 1", "Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                       std::string("a\0b", 3)};
+        for (const std::string& s : samples) QCOMPARE(to_utf8(to_qstring(s)), s);
+        QCOMPARE(to_qstring("\xC3\x9C").size(), 1);
+        QCOMPARE(caption_text("Save & Exit"), QString("Save && Exit"));
+        QCOMPARE(caption_text("&&"), QString("&&&&"));
+        QCOMPARE(caption_text("OK"), QString("OK"));
+    }
+
+    void guardShowsTheFailureOnceAndReportsIt() {
+        QtRecordingPrompter prompter;
+        QVERIFY(run_guarded(prompter, [] {}));
+        QVERIFY(prompter.shown().empty());
+        QVERIFY(!run_guarded(prompter, [] { throw ProjectError("The file \"x.xml\" is not valid XML"); }));
+        QVERIFY(!run_guarded(prompter, [] { throw std::runtime_error("other"); }));
+        QVERIFY(!run_guarded(prompter, [] { throw 42; }));
+        QCOMPARE(prompter.errors(),
+                 QStringList({"The file \"x.xml\" is not valid XML", "other", "Unexpected error."}));
+    }
+
+    void frameOkRunsTheDialogsCheckAndCancelChangesNothing() {
+        ConfirmingFrame refusing(false);
+        QCOMPARE(child<QLabel>(&refusing, "L_SW_Code")->text(), QString("CFG2093"));
+        auto done = when_modal([](QWidget* d) {
+            QTest::mouseClick(child<QPushButton>(d, "Btn_OK"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "Btn_OK"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "Btn_Cancel"), Qt::LeftButton);
+        });
+        QCOMPARE(refusing.exec(), int(QDialog::Rejected));
+        QVERIFY(*done);
+        QCOMPARE(refusing.checks, 2);
+
+        ConfirmingFrame accepting(true);
+        done = when_modal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); });
+        QCOMPARE(accepting.exec(), int(QDialog::Accepted));
+        QVERIFY(*done);
+        QCOMPARE(accepting.checks, 1);
+    }
+};
+
+QTEST_MAIN(CommonGuiTest)
+#include "common_gui_test.moc"
