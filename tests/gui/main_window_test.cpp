@@ -432,6 +432,7 @@ private slots:
     void buttonsAreReachableByKeyboardInStepOrder() {
         AppRig rig;
         TFTesseraFirmWare& w = rig.start();
+        QCOMPARE(w.focusWidget(), child<QWidget>(&w, "Btn_New"));
         QStringList order;
         QWidget* first = child<QWidget>(&w, "Btn_New");
         QWidget* next = first;

@@ -99,6 +99,7 @@ TFTesseraFirmWare::TFTesseraFirmWare(AppState& state, Prompter& prompter, QWidge
     open_conf_ = new TFOpenConf(state_, this);
     add_set_lang([this] { new_project_->Set_Lang(); });
     add_set_lang([this] { open_conf_->Set_Lang(); });
+    btn_new_->setFocus();  // Step 1 is where a user starts
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
