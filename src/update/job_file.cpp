@@ -6,6 +6,7 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
+#include "image/build_banks.h"
 
 namespace fs = std::filesystem;
 
@@ -68,14 +69,6 @@ fs::path firmware_file(const fs::path& master_folder) {
     return (master_folder / kFirmwareFileName).make_preferred();
 }
 
-fs::path bank1_file(const fs::path& project_folder) {
-    return (project_folder / "bin" / "bank1.bin").make_preferred();
-}
-
-fs::path bank2_file(const fs::path& project_folder) {
-    return (project_folder / "bin" / "bank2.bin").make_preferred();
-}
-
 std::string job_file_text(const UpdateJob& job) {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
@@ -100,9 +93,9 @@ std::string job_file_text(const UpdateJob& job) {
                       job.read_back, !configuration);
     }
     if (configuration) {
-        add_operation(operations, {bank1_file(job.project_folder), "0x07000", "2", "0"},
+        add_operation(operations, {bank1_path(job.project_folder).make_preferred(), "0x07000", "2", "0"},
                       job.read_back, false);
-        add_operation(operations, {bank2_file(job.project_folder), "0x80000", "2", "0"},
+        add_operation(operations, {bank2_path(job.project_folder).make_preferred(), "0x80000", "2", "0"},
                       job.read_back, true);
     }
 

@@ -27,10 +27,8 @@ inline constexpr const char* kFirmwareFileName = "Fwimg2093.sim";
 // Where the job file lives: in the program folder, beside the updater.
 std::filesystem::path job_file_path(const std::filesystem::path& program_folder);
 
-// The files the operations name, as native paths.
+// The firmware image the firmware operation names, as a native path.
 std::filesystem::path firmware_file(const std::filesystem::path& master_folder);
-std::filesystem::path bank1_file(const std::filesystem::path& project_folder);
-std::filesystem::path bank2_file(const std::filesystem::path& project_folder);
 
 // The job file's text: root Ethernet_Update, the fixed settings, then one Operation per
 // memory area to write (firmware; bank 1 then bank 2; or all three), each with its twenty

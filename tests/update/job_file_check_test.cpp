@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/paths.h"
+#include "image/build_banks.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -160,8 +161,8 @@ protected:
 
     void write_all(const std::string& b1, const std::string& b2, const std::string& firmware = "FW") {
         testing::write_bytes(firmware_file(job.master_folder), firmware);
-        testing::write_bytes(bank1_file(job.project_folder), b1);
-        testing::write_bytes(bank2_file(job.project_folder), b2);
+        testing::write_bytes(bank1_path(job.project_folder), b1);
+        testing::write_bytes(bank2_path(job.project_folder), b2);
     }
 
     std::string problems() {
