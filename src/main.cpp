@@ -10,6 +10,8 @@
 #include "app/startup.h"
 #include "common/gui/qt_prompter.h"
 #include "common/gui/qt_text.h"
+#include "update/gui/boot_dialog.h"
+#include "update/gui/update_device.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,6 +31,13 @@ int main(int argc, char** argv) {
     // after the main window, and plug into it through set_step_actions and add_set_lang.
     tessera::TFTesseraFirmWare window(state, prompter);
     prompter.set_parent(&window);
+
+    tessera::TFBoot boot(state, prompter, &window);
+    window.add_set_lang([&boot] { boot.Set_Lang(); });
+    tessera::StepActions actions;
+    actions.update_device = [&state, &boot] { tessera::Update_Device(state, boot); };
+    window.set_step_actions(actions);
+
     window.show();
     return QApplication::exec();
 }

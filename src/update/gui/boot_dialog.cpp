@@ -1,0 +1,284 @@
+#include "update/gui/boot_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "app/app_state.h"
+#include "common/clock.h"
+#include "common/gui/guarded.h"
+#include "common/gui/qt_text.h"
+#include "common/prompter.h"
+#include "mqtt_topics/split_ip_address.h"
+#include "update/echo_client.h"
+#include "update/gui/updater_progress.h"
+#include "update/job_file.h"
+#include "update/reachability.h"
+#include "update/updater_handoff.h"
+
+namespace tessera {
+
+using gui::caption_text;
+using gui::to_qstring;
+using gui::to_utf8;
+
+namespace {
+
+QWidget* make_panel(QWidget* parent, const char* name) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return panel;
+}
+
+QLabel* make_label(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
+    : DialogFrame(state.SW_Code, parent), state_(state), prompter_(prompter) {
+    setObjectName(QStringLiteral("TFBoot"));
+    set_services({});
+
+    // The frame's OK button is this dialog's Btn_Update; its button panel is P_Button.
+    Btn_OK()->setObjectName(QStringLiteral("Btn_Update"));
+    QWidget* p_button = Btn_OK()->parentWidget();
+    p_button->setObjectName(QStringLiteral("P_Button"));
+
+    // Panels in tab order: P_IP_Address, P_Eth_Search, P_Options, P_Serial.
+    p_ip_address_ = make_panel(content(), "P_IP_Address");
+    p_ip_address_->setFixedHeight(kIpPanelHeight);
+    l_ip_address_ = make_label(p_ip_address_, "L_IP_Address");
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(4);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            QLabel* dot = make_label(p_ip_address_, "");
+            dot->setObjectName(QStringLiteral("L_Dot%1").arg(i));
+            dot->setText(QStringLiteral("."));
+            fields->addWidget(dot);
+        }
+        e_ip_[i] = new QLineEdit(QStringLiteral("0"), p_ip_address_);
+        e_ip_[i]->setObjectName(QStringLiteral("E_IP%1").arg(i + 1));
+        e_ip_[i]->setFixedWidth(56);
+        e_ip_[i]->installEventFilter(this);
+        fields->addWidget(e_ip_[i]);
+    }
+    fields->addStretch(1);
+    auto* ip_layout = new QVBoxLayout(p_ip_address_);
+    ip_layout->setContentsMargins(16, 8, 16, 4);
+    ip_layout->addWidget(l_ip_address_);
+    ip_layout->addLayout(fields);
+
+    p_eth_search_ = make_panel(content(), "P_Eth_Search");  // no behaviour in this build
+    p_eth_search_->hide();
+
+    p_options_ = make_panel(content(), "P_Options");
+    p_options_->setFixedHeight(kOptionsPanelHeight);
+    l_update_option_ = make_label(p_options_, "L_Update_Option");
+    cb_update_options_ = new QComboBox(p_options_);
+    cb_update_options_->setObjectName(QStringLiteral("CB_Update_Options"));
+    cb_read_back_ = new QCheckBox(p_options_);
+    cb_read_back_->setObjectName(QStringLiteral("CB_Update_Option_Read_Back"));
+    l_updater_status_ = make_label(p_options_, "L_Updater_Status");
+    l_updater_status_->setWordWrap(true);
+    auto* options_layout = new QGridLayout(p_options_);
+    options_layout->setContentsMargins(16, 4, 16, 4);
+    options_layout->addWidget(l_update_option_, 0, 0);
+    options_layout->addWidget(cb_update_options_, 0, 1);
+    options_layout->addWidget(cb_read_back_, 1, 1);
+    options_layout->addWidget(l_updater_status_, 2, 0, 1, 2);
+    options_layout->setColumnStretch(1, 1);
+
+    p_serial_ = make_panel(content(), "P_Serial");  // the serial variant is not used here
+    p_serial_->hide();
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(p_ip_address_);
+    layout->addWidget(p_eth_search_);
+    layout->addWidget(p_options_);
+    layout->addWidget(p_serial_);
+
+    setTabOrder(e_ip_[0], e_ip_[1]);
+    setTabOrder(e_ip_[1], e_ip_[2]);
+    setTabOrder(e_ip_[2], e_ip_[3]);
+    setTabOrder(e_ip_[3], cb_update_options_);
+    setTabOrder(cb_update_options_, cb_read_back_);
+    setTabOrder(cb_read_back_, Btn_OK());
+    setTabOrder(Btn_OK(), Btn_Cancel());
+
+    set_client_size(kClientWidth,
+                    kTitleHeight + kIpPanelHeight + kOptionsPanelHeight + kButtonPanelHeight, true);
+    Set_Lang();
+}
+
+TFBoot::~TFBoot() = default;
+
+void TFBoot::set_services(UpdateServices services) {
+    services_ = std::move(services);
+    if (!services_.make_echo_client) services_.make_echo_client = make_system_echo_client;
+    if (services_.clock == nullptr) {
+        if (!own_clock_) own_clock_ = std::make_unique<SteadyClock>();
+        services_.clock = own_clock_.get();
+    }
+}
+
+void TFBoot::Set_Lang() {
+    set_frame_texts(state_.msg(1002), state_.msg(1003), state_.msg(1020), state_.msg(1035),
+                    state_.msg(1019), state_.msg(1034));
+    l_ip_address_->setText(to_qstring(state_.msg(1006)));
+    for (int i = 0; i < 4; ++i) e_ip_[i]->setToolTip(to_qstring(state_.msg(1021 + i)));
+    l_update_option_->setText(to_qstring(state_.msg(1014)));
+    cb_update_options_->clear();
+    for (int index : {1015, 1016, 1017}) cb_update_options_->addItem(to_qstring(state_.msg(index)));
+    cb_update_options_->setCurrentIndex(0);
+    cb_update_options_->setToolTip(to_qstring(state_.msg(1032)));
+    cb_read_back_->setText(caption_text(state_.msg(1018)));
+    cb_read_back_->setToolTip(to_qstring(state_.msg(1033)));
+}
+
+void TFBoot::showEvent(QShowEvent* event) {
+    DialogFrame::showEvent(event);
+    FormShow();
+}
+
+void TFBoot::FormShow() {
+    Set_Lang();
+    L_SW_Code()->setText(to_qstring(state_.SW_Code));
+    p_ip_address_->show();
+    p_options_->show();
+    p_serial_->hide();
+    p_eth_search_->hide();
+    l_updater_status_->clear();
+    std::string octets[4];
+    if (!state_.Last_IP.empty() &&
+        Split_IP_Address(state_.Last_IP, octets[0], octets[1], octets[2], octets[3])) {
+        for (int i = 0; i < 4; ++i) e_ip_[i]->setText(to_qstring(octets[i]));
+    }
+    cb_update_options_->setCurrentIndex(
+        update_option_from_index(state_.Update_Option) ? state_.Update_Option : 0);
+    cb_read_back_->setChecked(state_.Read_Back);
+    if (e_ip_[0]->isEnabled() && e_ip_[0]->isVisible()) e_ip_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
+        for (int i = 0; i < 4; ++i) {
+            if (watched != e_ip_[i]) continue;
+            // A dot moves on to the next field and never enters a field, the last one too.
+            if (i < 3 && e_ip_[i + 1]->isEnabled() && e_ip_[i + 1]->isVisible()) {
+                e_ip_[i + 1]->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return DialogFrame::eventFilter(watched, event);
+}
+
+std::string TFBoot::typed_address() const {
+    std::string address;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) address += ".";
+        address += to_utf8(e_ip_[i]->text());
+    }
+    return address;
+}
+
+QString TFBoot::updater_status() const { return l_updater_status_->text(); }
+
+void TFBoot::set_busy(bool busy) {
+    busy_ = busy;
+    Btn_OK()->setEnabled(!busy);
+    Btn_Cancel()->setEnabled(!busy);
+}
+
+bool TFBoot::Send_Ping() {
+    ping_res = kPingNoOutcome;
+    std::unique_ptr<EchoClient> echo = services_.make_echo_client();
+    const PingCheck check = tessera::Send_Ping(typed_address(), *echo, *services_.clock,
+                                               [] { QCoreApplication::processEvents(); });
+    ping_res = check.ping_res;
+    last_check_ = check;
+    return check.answered;
+}
+
+void TFBoot::Btn_UpdateClick() {
+    if (busy_ || Form_Type != 1) return;
+    l_updater_status_->clear();
+    set_busy(true);
+    const bool answered = Send_Ping();
+    if (answered) {
+        run_updater();
+        set_busy(false);
+        return;
+    }
+    set_busy(false);
+    const CheckMessage message = failed_check_message(last_check_);
+    std::string text = state_.msg(message.index);
+    if (!message.reason.empty()) text += "\n" + message.reason;
+    if (message.index == 1036) {
+        prompter_.warning(text);
+    } else {
+        prompter_.error(text);
+    }
+}
+
+void TFBoot::run_updater() {
+    const std::string address = typed_address();
+    const UpdateOption option = update_option_from_index(cb_update_options_->currentIndex())
+                                    .value_or(UpdateOption::FirmwareAndConfiguration);
+    const bool read_back = cb_read_back_->isChecked();
+    const std::uint32_t limit = services_.updater_limit_ms;
+
+    std::optional<LaunchOutcome> outcome;
+    std::unique_ptr<UpdaterProgress> progress;
+    // Input stays blocked while the updater runs, but the windows keep painting.
+    const WaitPoll poll = [&](std::uint64_t elapsed) {
+        if (!progress) {
+            progress = std::make_unique<UpdaterProgress>(limit, this);
+            progress->show();
+        }
+        progress->set_elapsed(elapsed);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    gui::run_guarded(prompter_, [&] {
+        outcome = hand_off_update(state_, address, option, read_back, *services_.clock, poll, limit);
+    });
+    progress.reset();
+    if (!outcome) return;  // the job file could not be written: already reported
+    const std::string line = describe_updater_outcome(*outcome, limit);
+    l_updater_status_->setText(to_qstring(line));
+    if (outcome->state == LaunchOutcome::State::NotStarted) prompter_.error(line);
+}
+
+void TFBoot::reject() {
+    if (busy_) return;  // no closing in the middle of a check or an update
+    DialogFrame::reject();
+}
+
+void TFBoot::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    DialogFrame::closeEvent(event);
+}
+
+}  // namespace tessera

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/launcher.h"
+#include "common/gui/dialog_frame.h"
+#include "update/reachability.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QShowEvent;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tessera {
+
+struct AppState;
+class Clock;
+class EchoClient;
+class Prompter;
+
+// The platform parts the update dialog uses; tests replace them.
+struct UpdateServices {
+    std::function<std::unique_ptr<EchoClient>()> make_echo_client;  // default: the system's
+    Clock* clock = nullptr;                                          // default: the steady clock
+    std::uint32_t updater_limit_ms = kProgramTimeLimitMs;
+};
+
+// The update dialog: the device address in four fields, the update option and read-back,
+// and Btn_Update ("Execute Update Firmware"), which checks with ICMP echo that the device
+// answers and then remembers the choices, writes Ethernet_Update.xml and runs the updater.
+// Created once and kept for the whole run; each showing proposes the last address and choices.
+class TFBoot final : public gui::DialogFrame {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 449;
+    static constexpr int kIpPanelHeight = 64;
+    static constexpr int kOptionsPanelHeight = 100;
+
+    TFBoot(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
+    ~TFBoot() override;
+
+    void set_services(UpdateServices services);
+
+    // 1: update over the network (the only kind this converter uses); 0: serial port.
+    int Form_Type = 1;
+    // Outcome of the last echo: 0 none yet, 1 answered, 2 not answered.
+    int ping_res = 0;
+
+    void Set_Lang();
+    void FormShow();
+    void Btn_UpdateClick();
+    bool Send_Ping();
+
+    // The four address fields joined with ".", exactly as typed.
+    std::string typed_address() const;
+    // The one line about the updater's end (empty before an update in this showing).
+    QString updater_status() const;
+    // True while the reachability check or the updater runs.
+    bool busy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Btn_OKClick() override { Btn_UpdateClick(); }
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void set_busy(bool busy);
+    void run_updater();
+
+    AppState& state_;
+    Prompter& prompter_;
+    UpdateServices services_;
+    std::unique_ptr<Clock> own_clock_;
+    bool busy_ = false;
+    PingCheck last_check_;
+
+    QWidget* p_ip_address_ = nullptr;
+    QWidget* p_options_ = nullptr;
+    QWidget* p_serial_ = nullptr;
+    QWidget* p_eth_search_ = nullptr;
+    QLabel* l_ip_address_ = nullptr;
+    QLineEdit* e_ip_[4] = {};
+    QLabel* l_update_option_ = nullptr;
+    QComboBox* cb_update_options_ = nullptr;
+    QCheckBox* cb_read_back_ = nullptr;
+    QLabel* l_updater_status_ = nullptr;
+};
+
+}  // namespace tessera

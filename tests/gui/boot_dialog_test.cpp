@@ -1,0 +1,399 @@
+// The update dialog on its own: texts, the address fields, the check and the hand-off to the
+// updater, with a scripted echo client and a stand-in updater script in the program folder.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/project_store.h"
+#include "app/startup.h"
+#include "common/clock.h"
+#include "support/gui/gui_test_support.h"
+#include "update/echo_client.h"
+#include "update/gui/boot_dialog.h"
+#include "update/job_file.h"
+#include "update/updater_handoff.h"
+
+namespace fs = std::filesystem;
+using namespace tessera;
+using namespace tessera::testing;
+
+namespace {
+
+using S = EchoOutcome::Status;
+
+// Test time for the check: pauses cost no real time.
+class FakeClock final : public Clock {
+public:
+    std::uint64_t now_ms() override { return now; }
+    void sleep_ms(std::uint32_t ms) override { now += ms; }
+    std::uint64_t now = 5'000'000;
+};
+
+// An echo client that answers from a script (the last entry repeats) and lets the test look
+// at the dialog while a request is on its way.
+struct EchoScript {
+    std::deque<EchoOutcome> outcomes;
+    std::vector<std::string> hosts;
+    std::function<void()> during_request;
+    FakeClock* clock = nullptr;
+    std::uint64_t takes_ms = 1;
+};
+
+class ScriptedEcho final : public EchoClient {
+public:
+    explicit ScriptedEcho(EchoScript& script) : script_(script) {}
+    EchoOutcome echo(const std::string& host) override {
+        script_.hosts.push_back(host);
+        if (script_.during_request) script_.during_request();
+        if (script_.clock != nullptr) script_.clock->now += script_.takes_ms;
+        const EchoOutcome o = script_.outcomes.front();
+        if (script_.outcomes.size() > 1) script_.outcomes.pop_front();
+        return o;
+    }
+
+private:
+    EchoScript& script_;
+};
+
+EchoOutcome reply() { return {S::Reply, 1032, {}}; }
+EchoOutcome silence() { return {S::NoAnswer, 0, {}}; }
+
+// One program folder with an active project "Line 1" and the update dialog over it.
+struct BootRig {
+    ProgramFolder home;
+    AppState state;
+    QtRecordingPrompter prompter;
+    EchoScript script;
+    FakeClock fake_clock;
+    std::unique_ptr<TFBoot> dialog;
+
+    explicit BootRig(bool real_time_for_the_updater = true) {
+        Form_Create(state, home.path());
+        create_new_project(state, "Line 1");
+        dialog = std::make_unique<TFBoot>(state, prompter);
+        script.outcomes = {reply()};
+        UpdateServices services;
+        services.make_echo_client = [this] { return std::make_unique<ScriptedEcho>(script); };
+        if (!real_time_for_the_updater) {
+            services.clock = &fake_clock;
+            script.clock = &fake_clock;
+        }
+        services.updater_limit_ms = 60000;
+        dialog->set_services(services);
+    }
+
+    // An updater that keeps a copy of its job and ends with the given code after a pause.
+    void install_updater(int exit_code, const char* pause = "0") {
+        const fs::path updater = updater_program_path(home.path());
+        write_bytes(updater, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nsleep " + std::string(pause) +
+                                 "\ncp Ethernet_Update.xml seen.xml\nexit " + std::to_string(exit_code) + "\n");
+        fs::permissions(updater, fs::perms::owner_all);
+    }
+
+    template <class T>
+    T* find(const char* name) const { return child<T>(dialog.get(), name); }
+    QLineEdit* ip(int n) const { return find<QLineEdit>(("E_IP" + std::to_string(n)).c_str()); }
+    void set_ip(const char* a, const char* b, const char* c, const char* d) {
+        ip(1)->setText(a);
+        ip(2)->setText(b);
+        ip(3)->setText(c);
+        ip(4)->setText(d);
+    }
+    void click_update() { QTest::mouseClick(find<QPushButton>("Btn_Update"), Qt::LeftButton); }
+    QString msg(int index) const { return QString::fromStdString(state.msg(index)); }
+};
+
+}  // namespace
+
+class BootDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    void showsEveryTextOfTheNetworkVariant() {
+        BootRig rig;
+        TFBoot& d = *rig.dialog;
+        d.show();
+        QCOMPARE(d.windowTitle(), rig.msg(1002));
+        QCOMPARE(rig.find<QLabel>("L_SW_Code")->text(), QString("CFG2093"));
+        QCOMPARE(rig.find<QLabel>("L_SW_Desc")->text(), rig.msg(1003));
+        QCOMPARE(rig.find<QLabel>("L_IP_Address")->text(), rig.msg(1006));
+        for (int n = 1; n <= 4; ++n) QCOMPARE(rig.ip(n)->toolTip(), rig.msg(1020 + n));
+        QCOMPARE(rig.find<QLabel>("L_Update_Option")->text(), rig.msg(1014));
+        QComboBox* options = rig.find<QComboBox>("CB_Update_Options");
+        QCOMPARE(options->count(), 3);
+        for (int i = 0; i < 3; ++i) QCOMPARE(options->itemText(i), rig.msg(1015 + i));
+        QCOMPARE(options->toolTip(), rig.msg(1032));
+        QCheckBox* read_back = rig.find<QCheckBox>("CB_Update_Option_Read_Back");
+        QCOMPARE(read_back->text(), rig.msg(1018));
+        QCOMPARE(read_back->toolTip(), rig.msg(1033));
+        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->text(), rig.msg(1019));
+        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->toolTip(), rig.msg(1034));
+        QCOMPARE(rig.find<QPushButton>("Btn_Update")->text(), rig.msg(1020));
+        QCOMPARE(rig.find<QPushButton>("Btn_Update")->toolTip(), rig.msg(1035));
+
+        QVERIFY(rig.find<QWidget>("P_IP_Address")->isVisible());
+        QVERIFY(rig.find<QWidget>("P_Options")->isVisible());
+        QVERIFY(!rig.find<QWidget>("P_Serial")->isVisible());
+        QVERIFY(!rig.find<QWidget>("P_Eth_Search")->isVisible());
+        // 449 pixels wide and exactly as high as its four shown panels.
+        QCOMPARE(d.width(), 449);
+        const int panels = rig.find<QWidget>("P_Title")->height() + rig.find<QWidget>("P_IP_Address")->height() +
+                           rig.find<QWidget>("P_Options")->height() + rig.find<QWidget>("P_Button")->height();
+        QCOMPARE(d.height(), panels);
+        QCOMPARE(rig.find<QWidget>("P_Title")->height(), 69);
+        QCOMPARE(rig.find<QWidget>("P_Button")->height(), 40);
+        d.close();
+    }
+
+    void proposesTheLastAddressAndChoices() {
+        BootRig rig;
+        TFBoot& d = *rig.dialog;
+        // First showing: the start values.
+        d.show();
+        QCOMPARE(rig.ip(1)->text() + "." + rig.ip(2)->text() + "." + rig.ip(3)->text() + "." + rig.ip(4)->text(),
+                 QString("192.168.2.205"));
+        QCOMPARE(rig.find<QComboBox>("CB_Update_Options")->currentIndex(), 0);
+        QVERIFY(rig.find<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.ip(1)));
+        d.close();
+
+        rig.state.Last_IP = " 10 . 1 . 2 . 3 ";
+        rig.state.Update_Option = 2;
+        rig.state.Read_Back = false;
+        d.show();
+        QCOMPARE(rig.ip(1)->text(), QString("10"));
+        QCOMPARE(rig.ip(4)->text(), QString("3"));
+        QCOMPARE(rig.find<QComboBox>("CB_Update_Options")->currentIndex(), 2);
+        QVERIFY(!rig.find<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+        d.close();
+
+        // An address that does not split: the fields keep what they had.
+        rig.set_ip("7", "x", "", "9");
+        for (const char* last : {"10.1.2.256", "", "10.1.2"}) {
+            rig.state.Last_IP = last;
+            d.show();
+            QCOMPARE(rig.dialog->typed_address(), std::string("7.x..9"));
+            d.close();
+        }
+    }
+
+    void aDotMovesToTheNextFieldAndIsDiscarded() {
+        BootRig rig;
+        rig.dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+        rig.set_ip("", "", "", "");
+        rig.ip(1)->setFocus();
+        // Typed as a user types: each key goes to the field that has the focus.
+        for (char c : std::string("192.168.2.205.")) QTest::keyClick(QApplication::focusWidget(), c);
+        QCOMPARE(rig.ip(1)->text(), QString("192"));
+        QCOMPARE(rig.ip(2)->text(), QString("168"));
+        QCOMPARE(rig.ip(3)->text(), QString("2"));
+        QCOMPARE(rig.ip(4)->text(), QString("205"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.ip(4)));
+        // Every other key passes unchanged: digits are not enforced.
+        QTest::keyClicks(rig.ip(4), "a ");
+        QCOMPARE(rig.ip(4)->text(), QString("205a "));
+        rig.dialog->close();
+    }
+
+    void anAnsweringDeviceGetsItsJobAndTheUpdaterRuns() {
+        BootRig rig;
+        rig.install_updater(0);
+        rig.dialog->show();
+        rig.set_ip("127", "0", "0", "1");
+        rig.find<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
+        rig.find<QCheckBox>("CB_Update_Option_Read_Back")->setChecked(false);
+        rig.click_update();
+
+        QCOMPARE(rig.prompter.texts(), QStringList());
+        QCOMPARE(rig.script.hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+        QCOMPARE(rig.state.Last_IP, std::string("127.0.0.1"));
+        QCOMPARE(rig.state.Update_Option, 2);
+        QCOMPARE(rig.state.Read_Back, false);
+        UpdateJob expected;
+        expected.ip_address = "127.0.0.1";
+        expected.option = UpdateOption::Configuration;
+        expected.read_back = false;
+        expected.master_folder = rig.state.Master_Folder;
+        expected.project_folder = rig.state.Project_Folder;
+        QCOMPARE(read_bytes(rig.home / "seen.xml"), job_file_text(expected));
+        QCOMPARE(rig.dialog->updater_status(), QString("The updater ended with code 0."));
+        QVERIFY(rig.dialog->isVisible());  // the user closes it with Btn_Cancel
+        QVERIFY(rig.find<QPushButton>("Btn_Update")->isEnabled());
+        QTest::mouseClick(rig.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+        QVERIFY(!rig.dialog->isVisible());
+        QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
+    }
+
+    void aFailingUpdaterShowsItsExitCodeAndNoMessage() {
+        BootRig rig;
+        rig.install_updater(3);
+        rig.dialog->show();
+        rig.click_update();
+        QCOMPARE(rig.prompter.texts(), QStringList());
+        QCOMPARE(rig.dialog->updater_status(), QString("The updater ended with code 3."));
+        rig.dialog->close();
+    }
+
+    void aLongUpdaterKeepsTheWindowsPaintedAndIsLeftRunning() {
+        BootRig rig;
+        rig.install_updater(0, "1.5");
+        UpdateServices services;
+        services.make_echo_client = [&rig] { return std::make_unique<ScriptedEcho>(rig.script); };
+        services.updater_limit_ms = 400;
+        rig.dialog->set_services(services);
+        rig.dialog->show();
+
+        // While the updater runs, timers still fire (the windows keep painting) and a small
+        // window says what is going on; the update dialog takes no input.
+        QString progress_text;
+        bool buttons_enabled = true;
+        QTimer::singleShot(200, [&] {
+            if (auto* p = QApplication::activeModalWidget(); p && p->objectName() == "F_Updater_Progress") {
+                progress_text = p->findChild<QLabel*>("L_Updater_Running")->text();
+            }
+            buttons_enabled = rig.find<QPushButton>("Btn_Cancel")->isEnabled();
+        });
+        rig.click_update();
+        QVERIFY2(progress_text.startsWith("The updater is running: 0 s"), qPrintable(progress_text));
+        QVERIFY(!buttons_enabled);
+        QCOMPARE(rig.dialog->updater_status(), QString("The updater is still running after 0.4 s."));
+        QCOMPARE(rig.prompter.texts(), QStringList());
+        QVERIFY(!fs::exists(rig.home / "seen.xml"));
+        // Not terminated: it finishes its work later.
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(rig.home / "seen.xml"), 20000);
+        rig.dialog->close();
+    }
+
+    void aSilentDeviceIsNotFoundAndNothingIsWritten() {
+        BootRig rig(false);
+        rig.install_updater(0);
+        rig.script.outcomes = {silence()};
+        rig.script.takes_ms = 400;
+        rig.dialog->show();
+        rig.set_ip("10", "9", "8", "7");
+        rig.click_update();
+        QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1036)});
+        QCOMPARE(rig.prompter.shown()[0].kind, QtRecordingPrompter::Kind::Warning);
+        QCOMPARE(int(rig.script.hosts.size()), 13);  // five seconds of requests
+        QCOMPARE(rig.dialog->ping_res, 2);
+        QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
+        QCOMPARE(rig.state.Last_IP, std::string("192.168.2.205"));
+        QVERIFY(rig.dialog->updater_status().isEmpty());
+        rig.dialog->close();
+    }
+
+    void anUnusableAddressOrNoPermissionIsAnError_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not permitted") << "ICMP echo is not permitted for this program";
+        QTest::newRow("no route") << "the echo request to 10.9.8.7 cannot be sent: Network is unreachable";
+    }
+    void anUnusableAddressOrNoPermissionIsAnError() {
+        QFETCH(QString, reason);
+        BootRig rig(false);
+        rig.script.outcomes = {{reason.startsWith("ICMP") ? S::NotPermitted : S::Failed, 0, reason.toStdString()}};
+        rig.dialog->show();
+        rig.click_update();
+        QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1037) + "\n" + reason});
+        QCOMPARE(rig.prompter.shown()[0].kind, QtRecordingPrompter::Kind::Error);
+        QCOMPARE(int(rig.script.hosts.size()), 1);
+        QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
+        rig.dialog->close();
+    }
+
+    void lettersInTheFieldsAreRefusedBeforeAnythingIsSent() {
+        // The system's echo client: the address is refused before any packet leaves.
+        BootRig rig;
+        UpdateServices services;
+        services.make_echo_client = make_system_echo_client;
+        rig.dialog->set_services(services);
+        rig.dialog->show();
+        rig.set_ip("a", "b", "c", "d");
+        rig.click_update();
+        QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1037) + "\n\"a.b.c.d\" is not an IPv4 address"});
+        QCOMPARE(rig.dialog->ping_res, 0);
+        rig.dialog->close();
+    }
+
+    void theButtonsAreDisabledWhileTheCheckRuns() {
+        BootRig rig(false);
+        rig.script.outcomes = {silence(), silence(), reply(), reply()};
+        rig.script.takes_ms = 400;
+        bool update_enabled = true, cancel_enabled = true;
+        int clicks_during_check = 0;
+        rig.script.during_request = [&] {
+            update_enabled &= rig.find<QPushButton>("Btn_Update")->isEnabled();
+            cancel_enabled &= rig.find<QPushButton>("Btn_Cancel")->isEnabled();
+            if (clicks_during_check++ == 0) {
+                // A second click, Escape and the close box change nothing.
+                rig.click_update();
+                QTest::keyClick(rig.dialog.get(), Qt::Key_Escape);
+                rig.dialog->close();
+            }
+        };
+        rig.install_updater(0);
+        rig.dialog->show();
+        rig.click_update();
+        QVERIFY(!update_enabled);
+        QVERIFY(!cancel_enabled);
+        QCOMPARE(int(rig.script.hosts.size()), 4);  // one check only
+        QVERIFY(rig.find<QPushButton>("Btn_Update")->isEnabled());
+        QVERIFY(rig.find<QPushButton>("Btn_Cancel")->isEnabled());
+        rig.dialog->close();
+        QVERIFY(!rig.dialog->isVisible());
+    }
+
+    void aJobFileThatCannotBeWrittenStopsTheUpdate() {
+        BootRig rig;
+        rig.install_updater(0);
+        fs::create_directories(rig.home / "Ethernet_Update.xml" / "in the way");
+        rig.dialog->show();
+        rig.click_update();
+        QCOMPARE(rig.prompter.errors().size(), 1);
+        QVERIFY2(rig.prompter.errors()[0].contains("Ethernet_Update.xml"), qPrintable(rig.prompter.errors()[0]));
+        QVERIFY(!fs::exists(rig.home / "seen.xml"));
+        QVERIFY(rig.dialog->updater_status().isEmpty());
+        rig.dialog->close();
+    }
+
+    void aMissingUpdaterIsReported() {
+        BootRig rig;
+        rig.dialog->show();
+        rig.click_update();
+        QCOMPARE(rig.prompter.errors().size(), 1);
+        QVERIFY(rig.prompter.errors()[0].startsWith("The updater could not be started: "));
+        QCOMPARE(rig.dialog->updater_status(), rig.prompter.errors()[0]);
+        QVERIFY(fs::exists(rig.home / "Ethernet_Update.xml"));
+        rig.dialog->close();
+    }
+
+    void setLangFollowsTheMessageTable() {
+        BootRig rig;
+        rig.dialog->show();
+        rig.find<QComboBox>("CB_Update_Options")->setCurrentIndex(1);
+        rig.state.messages.apply_language_text("STR1017 =Nur Konfiguration\nSTR1020 =Aktualisieren & los\n");
+        rig.dialog->Set_Lang();
+        QCOMPARE(rig.find<QComboBox>("CB_Update_Options")->itemText(2), QString("Nur Konfiguration"));
+        QCOMPARE(rig.find<QComboBox>("CB_Update_Options")->currentIndex(), 0);
+        QCOMPARE(rig.find<QPushButton>("Btn_Update")->text(), QString("Aktualisieren && los"));
+        rig.dialog->close();
+    }
+};
+
+QTEST_MAIN(BootDialogTest)
+#include "boot_dialog_test.moc"
