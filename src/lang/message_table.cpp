@@ -46,7 +46,11 @@ void Load_Language(MessageTable& table, const fs::path& language_folder,
     table.Default_Messages();
     std::error_code ec;
     const fs::path chosen = language_folder / (current_language + ".lng");
-    if (!current_language.empty() && fs::is_regular_file(chosen, ec)) {
+    // A language is a file name inside the language folder, never a path out of it.
+    const bool plain_name = !current_language.empty() &&
+                            current_language.find_first_of("/\\") == std::string::npos &&
+                            current_language != "..";
+    if (plain_name && fs::is_regular_file(chosen, ec)) {
         table.Read_Language_File(chosen);
         return;
     }

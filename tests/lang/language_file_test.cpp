@@ -165,6 +165,14 @@ TEST(LoadLanguage, AppliesTheChosenFileOrFallsBackToEnglish) {
     language = "";
     Load_Language(t, dir.path(), language);
     EXPECT_EQ(language, "English");
+
+    // A name that leads out of the language folder is not a language.
+    write_bytes(dir / "sub" / "Outside.lng", "STR0015 = outside\n");
+    std::filesystem::create_directories(dir / "LANGUAGE");
+    language = "../sub/Outside";
+    Load_Language(t, dir / "LANGUAGE", language);
+    EXPECT_EQ(language, "English");
+    EXPECT_EQ(t[15], "New Configuration");
 }
 
 TEST(LoadLanguage, WithoutAnyFileTheDefaultsStandAndEveryLoadStartsFromThem) {
