@@ -330,15 +330,17 @@ private slots:
         rig.dialog->close();
     }
 
-    void theButtonsAreDisabledWhileTheCheckRuns() {
+    void theButtonsAndFieldsAreDisabledWhileTheCheckRuns() {
         BootRig rig(false);
         rig.script.outcomes = {silence(), silence(), reply(), reply()};
         rig.script.takes_ms = 400;
-        bool update_enabled = true, cancel_enabled = true;
+        bool update_enabled = true, cancel_enabled = true, fields_enabled = true;
         int clicks_during_check = 0;
         rig.script.during_request = [&] {
             update_enabled &= rig.find<QPushButton>("Btn_Update")->isEnabled();
             cancel_enabled &= rig.find<QPushButton>("Btn_Cancel")->isEnabled();
+            // What was checked is what the job gets: the address and choices cannot change.
+            fields_enabled &= rig.ip(1)->isEnabled() || rig.find<QComboBox>("CB_Update_Options")->isEnabled();
             if (clicks_during_check++ == 0) {
                 // A second click, Escape and the close box change nothing.
                 rig.click_update();
@@ -351,7 +353,9 @@ private slots:
         rig.click_update();
         QVERIFY(!update_enabled);
         QVERIFY(!cancel_enabled);
+        QVERIFY(!fields_enabled);
         QCOMPARE(int(rig.script.hosts.size()), 4);  // one check only
+        QVERIFY(rig.ip(1)->isEnabled());
         QVERIFY(rig.find<QPushButton>("Btn_Update")->isEnabled());
         QVERIFY(rig.find<QPushButton>("Btn_Cancel")->isEnabled());
         rig.dialog->close();

@@ -205,6 +205,9 @@ QString TFBoot::updater_status() const { return l_updater_status_->text(); }
 
 void TFBoot::set_busy(bool busy) {
     busy_ = busy;
+    // The address and choices stay as they were checked until the update has been handed off.
+    p_ip_address_->setEnabled(!busy);
+    p_options_->setEnabled(!busy);
     Btn_OK()->setEnabled(!busy);
     Btn_Cancel()->setEnabled(!busy);
 }
