@@ -81,12 +81,13 @@ TEST(EchoClient, ASilentDeviceGivesNoAnswerAfterTheTimeOut) {
     if (!ns.ready()) GTEST_SKIP() << "network namespaces are not permitted here";
     EchoOutcome o;
     std::chrono::milliseconds took{};
-    ASSERT_TRUE(ns.run_inside([&] {
+    const bool entered = ns.run_inside([&] {
         auto client = make_system_echo_client();
         const auto start = steady_clock::now();
         o = client->echo("127.0.0.1");
         took = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - start);
-    }));
+    });
+    if (!entered) GTEST_SKIP() << "cannot enter the network namespace";
     if (o.status == S::NotPermitted) GTEST_SKIP() << o.reason;
     EXPECT_EQ(o.status, S::NoAnswer) << o.reason;
     EXPECT_GE(took.count(), 400);
@@ -122,7 +123,7 @@ TEST(EchoClient, ForeignRepliesAreSkipped) {
     SilentNamespace ns;
     if (!ns.ready()) GTEST_SKIP() << "network namespaces are not permitted here";
     EchoOutcome o;
-    ASSERT_TRUE(ns.run_inside([&] {
+    const bool entered = ns.run_inside([&] {
         std::atomic<bool> stop{false};
         std::thread noise;
         // The noise thread must be inside the namespace too: enter it from there.
@@ -135,7 +136,8 @@ TEST(EchoClient, ForeignRepliesAreSkipped) {
         stop = true;
         noise.join();
         if (fd >= 0) ::close(fd);
-    }));
+    });
+    if (!entered) GTEST_SKIP() << "cannot enter the network namespace";
     if (o.status == S::NotPermitted) GTEST_SKIP() << o.reason;
     EXPECT_EQ(o.status, S::NoAnswer);
 }
