@@ -1,7 +1,5 @@
 #include "image/build_banks.h"
 
-#include <exception>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -26,13 +24,9 @@ namespace {
 bool load_project_file(pugi::xml_document& doc, const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec) return false;
-    std::optional<std::string> error;
-    try {
-        error = xml::load_file(doc, path);
-    } catch (const std::exception& e) {  // the stream library's own failures (a folder, say)
-        error = "Cannot read the file \"" + path_to_utf8(path) + "\": " + e.what();
+    if (auto error = xml::load_file(doc, path)) {
+        throw ProjectError("Cannot build the device images: " + *error);
     }
-    if (error) throw ProjectError("Cannot build the device images: " + *error);
     return true;
 }
 

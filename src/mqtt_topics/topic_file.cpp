@@ -1,7 +1,5 @@
 #include "mqtt_topics/topic_file.h"
 
-#include <exception>
-#include <optional>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -87,13 +85,7 @@ TopicFileLoad load_topic_file(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec) return {};
     pugi::xml_document doc;
-    std::optional<std::string> error;
-    try {
-        error = xml::load_file(doc, path);
-    } catch (const std::exception& e) {  // the stream library's own failures (a folder, say)
-        error = "Cannot read the file \"" + path_to_utf8(path) + "\": " + e.what();
-    }
-    if (error) {
+    if (auto error = xml::load_file(doc, path)) {
         TopicFileLoad result;
         result.problems.push_back(*error);
         return result;
