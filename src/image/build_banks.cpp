@@ -1,5 +1,6 @@
 #include "image/build_banks.h"
 
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -57,10 +58,13 @@ BankImages Build_Banks(const pugi::xml_document* pargen, const std::string& parg
     }
     set_bank2_address(record, kBank2Address);
 
+    // The image is written into a buffer of exactly its length; the serializer still checks
+    // every write against the highest offset of bank 2.
     BankImages images;
-    images.bank2.assign(kBank2BufferSize, 0);
-    images.bank2.resize(Serialize_MQTT(mqtt, kBank2Address, 0, images.bank2, kBank2HighestOffset));
-    images.bank2.shrink_to_fit();
+    images.bank2.resize(static_cast<std::size_t>(length));
+    if (Serialize_MQTT(mqtt, kBank2Address, 0, images.bank2, kBank2HighestOffset) != length) {
+        throw std::logic_error("MQTT image: the serializer and the address assignment disagree");
+    }
     const std::size_t bank1_length = Seal_Config_Record(record);
     images.bank1.assign(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(bank1_length));
     return images;

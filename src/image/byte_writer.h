@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -27,7 +28,8 @@ public:
 
     void bytes(std::string_view data) {
         reserve(data.size());
-        for (const char c : data) buffer_[position_++] = static_cast<std::uint8_t>(c);
+        if (!data.empty()) std::memcpy(buffer_.data() + position_, data.data(), data.size());
+        position_ += data.size();
     }
 
 private:

@@ -1,20 +1,25 @@
 #include "image/image_text.h"
 
+#include <cstring>
+#include <string>
+
 #include "common/text.h"
 
 namespace tessera {
 
-std::optional<std::int64_t> whole_number_of(const std::optional<std::string>& text) {
+std::optional<std::int64_t> whole_number_of(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     return parse_whole_number(*text);
 }
 
+bool has_line_breaks(std::string_view text) {
+    return std::memchr(text.data(), '\n', text.size()) != nullptr ||
+           std::memchr(text.data(), '\r', text.size()) != nullptr;
+}
+
 std::string without_line_breaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c != '\r' && c != '\n') out += c;
-    }
+    std::string out(text);
+    std::erase_if(out, [](char c) { return c == '\r' || c == '\n'; });
     return out;
 }
 
@@ -22,6 +27,14 @@ bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        while (n - i >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            if ((block & 0x8080808080808080ull) != 0) break;
+            i += 8;
+        }
+        if (i == n) break;
         const auto b0 = static_cast<unsigned char>(text[i]);
         if (b0 < 0x80) {
             ++i;
@@ -47,11 +60,13 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::uint16_t data_type_code(std::string_view data_type) {
-    const std::string name = to_lower_ascii(trim(data_type));
-    if (name == "int") return 1;
-    if (name == "float") return 2;
-    if (name == "base64") return 3;
-    if (name == "sint") return 4;
+    // Trimmed as trim() trims, compared without regard to ASCII case; no copies.
+    while (!data_type.empty() && static_cast<unsigned char>(data_type.front()) <= 0x20) data_type.remove_prefix(1);
+    while (!data_type.empty() && static_cast<unsigned char>(data_type.back()) <= 0x20) data_type.remove_suffix(1);
+    if (equals_ignore_case(data_type, "int")) return 1;
+    if (equals_ignore_case(data_type, "float")) return 2;
+    if (equals_ignore_case(data_type, "base64")) return 3;
+    if (equals_ignore_case(data_type, "sint")) return 4;
     return 0;  // "string" and everything else
 }
 

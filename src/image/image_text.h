@@ -18,13 +18,15 @@ T low_order_bits(std::int64_t value) {
 
 // The text read as a whole decimal number into a field of type T; a missing text, or one
 // that is not a whole number, gives the fallback.
-std::optional<std::int64_t> whole_number_of(const std::optional<std::string>& text);
+std::optional<std::int64_t> whole_number_of(std::optional<std::string_view> text);
 template <typename T>
-T integer_field(const std::optional<std::string>& text, T fallback) {
+T integer_field(std::optional<std::string_view> text, T fallback) {
     const auto value = whole_number_of(text);
     return value ? low_order_bits<T>(*value) : fallback;
 }
 
+// Whether the text holds a carriage return or a line feed.
+bool has_line_breaks(std::string_view text);
 // The text with every carriage return and line feed removed.
 std::string without_line_breaks(std::string_view text);
 

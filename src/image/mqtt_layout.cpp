@@ -25,14 +25,14 @@ public:
     }
 
     // A text referenced by an _Add field: the shared empty text when it is empty.
-    std::uint32_t referenced(const std::string& text) {
+    std::uint32_t referenced(MqttText text) {
         if (text.empty()) return kEmptyTextOffset;
         const auto address = static_cast<std::uint32_t>(next_);
         next_ += text.size() + 1;
         return address;
     }
 
-    std::uint32_t referenced(const std::string& text, std::uint32_t& length) {
+    std::uint32_t referenced(MqttText text, std::uint32_t& length) {
         length = static_cast<std::uint32_t>(text.size());
         return referenced(text);
     }
@@ -104,14 +104,14 @@ std::uint64_t Assign_MQTT_Addresses(TMQTT& r) {
 
 namespace {
 
-std::uint64_t text_bytes(const std::string& text) { return text.empty() ? 0 : text.size() + 1; }
+std::uint64_t text_bytes(MqttText text) { return text.empty() ? 0 : text.size() + 1; }
 
 }  // namespace
 
 std::uint64_t MQTT_Image_Length(const TMQTT& r) {
     const TMQTTPacket_ConnectData& cd = r.Connect_Data;
     std::uint64_t n = kMqttHeaderSize + 1;
-    for (const std::string* text :
+    for (const MqttText* text :
          {&r.Server_Address, &cd.ClientID.CString, &cd.Will.TopicName.CString,
           &cd.Will.WillMessage.CString, &cd.Username.CString, &cd.Password.CString,
           &r.TLS_Server_Cert, &r.TLS_Client_Cert, &r.TLS_Client_Key, &r.TLS_Client_Key_Pass,

@@ -10,16 +10,17 @@ namespace {
 
 class KeyReader {
 public:
-    KeyReader(pugi::xml_node root, const std::string& file_name) : root_(root), file_(file_name) {}
+    KeyReader(pugi::xml_node root, const std::string& file_name, MqttTextStore& store)
+        : root_(root), file_(file_name), store_(store) {}
 
-    std::string text(const char* key) const {
+    MqttText text(const char* key) const {
         std::optional<std::string> value = xml::child_text(root_, key);
-        if (!value) return {};
+        if (!value || value->empty()) return {};
         if (!is_valid_utf8(*value)) {
             throw ProjectError("Cannot build the device images: in the file \"" + file_ +
                                "\", the text of " + key + " is not valid UTF-8.");
         }
-        return std::move(*value);
+        return store_.keep(std::move(*value));
     }
 
     template <typename T>
@@ -30,12 +31,13 @@ public:
 private:
     pugi::xml_node root_;
     const std::string& file_;
+    MqttTextStore& store_;
 };
 
 }  // namespace
 
 void Read_ParGen_MQTT(TMQTT& r, pugi::xml_node settings_root, const std::string& file_name) {
-    const KeyReader key(settings_root, file_name);
+    const KeyReader key(settings_root, file_name, r.Text_Store);
     TMQTTPacket_ConnectData& c = r.Connect_Data;
 
     r.Mode = 2;

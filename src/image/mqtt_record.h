@@ -2,19 +2,43 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessera {
 
-// The in-memory MQTT record that bank 2 is laid out from. Texts are UTF-8; every field whose
-// name ends in _Add, and the Address and Len of every TMQTTString, belong to the address
-// assignment (mqtt_layout.h), which also sets the two counts.
+// The in-memory MQTT record that bank 2 is laid out from. Every field whose name ends in _Add,
+// and the Address and Len of every TMQTTString, belong to the address assignment
+// (mqtt_layout.h), which also sets the two counts.
+//
+// Texts are UTF-8 views (MqttText). The builder reads thousands of them from the topic file
+// and copies each only once, into the image: a text points into the parsed document it was
+// read from, into static storage ("$VALUE$"), or into the record's Text_Store when the builder
+// had to change it (a topic without its line breaks). So a record read from documents must not
+// outlive them; Build_Banks keeps both for the whole build.
+using MqttText = std::string_view;
+
+// Keeps the texts the builder made for a record (and its copies) alive. It is no part of the
+// record's value: two records compare equal whatever their stores hold.
+class MqttTextStore {
+public:
+    MqttText keep(std::string text) {
+        if (!texts_) texts_ = std::make_shared<std::deque<std::string>>();
+        return texts_->emplace_back(std::move(text));
+    }
+    bool operator==(const MqttTextStore&) const { return true; }
+
+private:
+    std::shared_ptr<std::deque<std::string>> texts_;
+};
 
 // A text with its place in the image: Address is its offset (0 when the text is empty), Len
 // its UTF-8 byte count without terminator.
 struct TMQTTString {
-    std::string CString;
+    MqttText CString;
     std::uint32_t Address = 0;
     std::int32_t Len = 0;
     bool operator==(const TMQTTString&) const = default;
@@ -60,14 +84,14 @@ inline constexpr std::uint32_t kPublishOnTimer = 4;
 
 // One row of the publish table.
 struct TMQTT_Publish_Data {
-    std::string Description;
+    MqttText Description;
     std::uint32_t Desc_Add = 0;
     TMQTTString Publish_Topic;
     std::uint8_t Retained = 0;
     std::int32_t QoS = 0;
-    std::string Input_Template;
+    MqttText Input_Template;
     std::uint32_t Input_Template_Add = 0;
-    std::string Output_Template;
+    MqttText Output_Template;
     std::uint32_t Output_Template_Add = 0;
     std::uint32_t Source_IP_Address = 0;
     std::uint32_t Position = 0;  // byte index in the converter's input data area
@@ -83,9 +107,9 @@ struct TMQTT_Subscribe_Data {
     std::uint32_t Position = 0;  // byte index in the converter's output data area
     std::uint32_t Length = 0;
     std::uint32_t Type_SubData = 0;
-    std::string Input_Template;
+    MqttText Input_Template;
     std::uint32_t Input_Template_Add = 0;
-    std::string Output_Template;
+    MqttText Output_Template;
     std::uint32_t Output_Template_Add = 0;
     std::uint32_t IP_Address = 0;
     std::uint16_t Port = 0;
@@ -98,7 +122,7 @@ struct TMQTT_Subscribe_Data {
 struct TMQTT {
     std::uint32_t Mode = 0;  // 2 when ParGen.xml exists, else 0
     std::uint32_t Time_Poll = 0;
-    std::string Server_Address;
+    MqttText Server_Address;
     std::uint32_t Server_Address_Add = 0;
     std::uint16_t Server_Port = 0;
     TMQTTPacket_ConnectData Connect_Data;
@@ -114,25 +138,26 @@ struct TMQTT {
     std::uint32_t Publish_Data_Add = 0;
     std::uint32_t TLS_Flag = 0;
     std::uint32_t TLS_Server_Authentication = 0;
-    std::string TLS_Server_Cert;
+    MqttText TLS_Server_Cert;
     std::uint32_t TLS_Server_Cert_Len = 0;
     std::uint32_t TLS_Server_Cert_Add = 0;
     std::uint32_t TLS_Client_Authentication = 0;
-    std::string TLS_Client_Cert;
+    MqttText TLS_Client_Cert;
     std::uint32_t TLS_Client_Cert_Len = 0;
     std::uint32_t TLS_Client_Cert_Add = 0;
-    std::string TLS_Client_Key;
+    MqttText TLS_Client_Key;
     std::uint32_t TLS_Client_Key_Len = 0;
     std::uint32_t TLS_Client_Key_Add = 0;
     std::uint32_t TLS_Client_Key_Password = 0;  // always 0 in this build
-    std::string TLS_Client_Key_Pass;
+    MqttText TLS_Client_Key_Pass;
     std::uint32_t TLS_Client_Key_Add_Pass = 0;
-    std::string NTP_Server_Address;
+    MqttText NTP_Server_Address;
     std::uint32_t NTP_Server_Address_Add = 0;
     std::uint32_t NTP_Server_Poll = 0;
     std::uint8_t onconnectFlag = 0;
     TMQTTPacket_OnConnectOptions onconnect;
     TMQTTString topic_answer_dali;  // always empty in this build
+    MqttTextStore Text_Store;
     bool operator==(const TMQTT&) const = default;
 };
 

@@ -37,7 +37,7 @@ public:
 
     // A text referenced by an _Add field, at the offset the assignment gave it; an empty text
     // takes no bytes and is referenced as the shared empty text.
-    void text(const std::string& text, std::uint32_t assigned) {
+    void text(MqttText text, std::uint32_t assigned) {
         if (text.empty()) {
             if (assigned != kEmptyTextOffset) not_assigned();
             return;

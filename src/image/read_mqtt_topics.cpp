@@ -1,6 +1,7 @@
 #include "image/read_mqtt_topics.h"
 
 #include <limits>
+#include <string_view>
 
 #include "common/project_error.h"
 #include "common/text.h"
@@ -13,62 +14,122 @@ namespace tessera {
 
 namespace {
 
-constexpr const char* kValueTemplate = "$VALUE$";
+constexpr MqttText kValueTemplate = "$VALUE$";
 
 std::string build_stopped(const std::string& file, const std::string& detail) {
     return "Cannot build the device images: in the file \"" + file + "\", " + detail;
 }
 
-// Reads the attributes of one row and names the row in every error.
+// The row attributes the builder reads.
+enum Attribute : std::size_t {
+    kTopic, kRetained, kQoS, kDataType, kDimension, kPosition, kTemplate, kOnChange, kOnCMD,
+    kOnTimer, kTime, kMnemonic, kAttributeCount
+};
+
+constexpr const char* kAttributeNames[kAttributeCount] = {
+    "Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "Template", "OnChange",
+    "OnCMD", "OnTimer", "Time", "Mnemonic"};
+
+// Whether two names are equal; an inline loop, since this runs for every attribute of every row.
+bool same_name(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (*a != *b) return false;
+        if (*a == '\0') return true;
+    }
+}
+
+// The slot of an attribute name, or kAttributeCount for attributes the builder does not read.
+std::size_t slot_of(const char* name) {
+    for (std::size_t i = 0; i < kAttributeCount; ++i) {
+        if (same_name(name, kAttributeNames[i])) return i;
+    }
+    return kAttributeCount;
+}
+
+// The attributes of a table in the order the topic editor writes them, each with its slot:
+// rows in that order are read with one comparison per attribute, others by searching.
+class WrittenOrder {
+public:
+    explicit WrittenOrder(TopicTableKind kind) {
+        for (const TopicColumn& column : topic_columns(kind)) {
+            names_[count_] = column.attribute;
+            slots_[count_] = slot_of(column.attribute);
+            ++count_;
+        }
+    }
+
+    std::size_t slot(std::size_t position, const char* name) const {
+        if (position < count_ && same_name(name, names_[position])) return slots_[position];
+        return slot_of(name);
+    }
+
+private:
+    const char* names_[publish_column::Count] = {};
+    std::size_t slots_[publish_column::Count] = {};
+    std::size_t count_ = 0;
+};
+
+// Reads the attributes of one row (in one pass over them; the first of a repeated name
+// counts) and names the row in every error.
 class RowReader {
 public:
-    RowReader(pugi::xml_node row, const std::string& file, const char* table, std::size_t number)
-        : row_(row), file_(file), table_(table), number_(number) {}
+    RowReader(pugi::xml_node row, const WrittenOrder& order, const std::string& file,
+              const char* table, std::size_t number)
+        : file_(file), table_(table), number_(number) {
+        std::size_t position = 0;
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute(), ++position) {
+            const std::size_t slot = order.slot(position, a.name());
+            if (slot < kAttributeCount && values_[slot] == nullptr) values_[slot] = a.value();
+        }
+    }
 
-    // The attribute's text, or nothing when it is missing.
-    std::optional<std::string> optional_text(const char* name) const {
-        const pugi::xml_attribute a = row_.attribute(name);
-        if (!a) return std::nullopt;
-        std::string value = a.value();
-        if (!is_valid_utf8(value)) fail(name, "is not valid UTF-8 text");
+    // The attribute's text (a view into the document), or nothing when it is missing.
+    std::optional<MqttText> optional_text(Attribute attribute) const {
+        if (values_[attribute] == nullptr) return std::nullopt;
+        const MqttText value = values_[attribute];
+        if (!is_valid_utf8(value)) fail(attribute, "is not valid UTF-8 text");
         return value;
     }
 
-    std::string required_text(const char* name) const {
-        std::optional<std::string> value = optional_text(name);
-        if (!value) fail(name, "is missing");
-        return std::move(*value);
+    MqttText required_text(Attribute attribute) const {
+        const std::optional<MqttText> value = optional_text(attribute);
+        if (!value) fail(attribute, "is missing");
+        return *value;
     }
 
     std::int32_t required_qos() const {
-        const std::string text = required_text("QoS");
-        if (text.empty()) fail("QoS", "is empty: no QoS was chosen for this row");
+        const MqttText text = required_text(kQoS);
+        if (text.empty()) fail(kQoS, "is empty: no QoS was chosen for this row");
         const auto value = parse_whole_number(text);
         if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
             *value > std::numeric_limits<std::int32_t>::max()) {
-            fail("QoS", "is not a whole number (\"" + text + "\")");
+            fail(kQoS, "is not a whole number (\"" + std::string(text) + "\")");
         }
         return static_cast<std::int32_t>(*value);
     }
 
-    bool flag(const char* name) const { return is_checked(row_.attribute(name).value()); }
+    bool flag(Attribute attribute) const {
+        return values_[attribute] != nullptr && is_checked(values_[attribute]);
+    }
 
     template <typename T>
-    T integer(const char* name, T fallback) const {
-        const pugi::xml_attribute a = row_.attribute(name);
-        return integer_field<T>(a ? std::optional<std::string>(a.value()) : std::nullopt, fallback);
+    T integer(Attribute attribute, T fallback) const {
+        if (values_[attribute] == nullptr) return fallback;
+        return integer_field<T>(std::string_view(values_[attribute]), fallback);
     }
 
-    std::uint16_t data_type() const { return data_type_code(row_.attribute("DataType").value()); }
+    std::uint16_t data_type() const {
+        return values_[kDataType] == nullptr ? 0 : data_type_code(values_[kDataType]);
+    }
 
 private:
-    [[noreturn]] void fail(const char* attribute, const std::string& what) const {
+    [[noreturn]] void fail(Attribute attribute, const std::string& what) const {
         throw ProjectError(build_stopped(file_, std::string("table ") + table_ + ", row " +
                                                     std::to_string(number_) + ": the attribute " +
-                                                    attribute + " " + what + "."));
+                                                    kAttributeNames[attribute] + " " + what + "."));
     }
 
-    pugi::xml_node row_;
+    const char* values_[kAttributeCount] = {};
     const std::string& file_;
     const char* table_;
     std::size_t number_;
@@ -86,53 +147,54 @@ pugi::xml_node table_of(pugi::xml_node root, TopicTableKind kind, const std::str
     return table;
 }
 
-std::size_t count_rows(pugi::xml_node table) {
-    std::size_t n = 0;
-    for (pugi::xml_node row = first_topic_row(table); row; row = next_topic_row(row)) ++n;
-    return n;
+// The text without carriage returns and line feeds; kept in the record's store only when the
+// text had any.
+MqttText one_line(MqttText text, MqttTextStore& store) {
+    return has_line_breaks(text) ? store.keep(without_line_breaks(text)) : text;
 }
 
-void read_publish_row(const RowReader& in, bool full_mode, TMQTT_Publish_Data& out) {
-    out.Publish_Topic.CString = without_line_breaks(in.required_text("Topic"));
-    out.Retained = is_checked(in.required_text("Retained")) ? 1 : 0;
+void read_publish_row(const RowReader& in, bool full_mode, MqttTextStore& store,
+                      TMQTT_Publish_Data& out) {
+    out.Publish_Topic.CString = one_line(in.required_text(kTopic), store);
+    out.Retained = is_checked(in.required_text(kRetained)) ? 1 : 0;
     out.QoS = in.required_qos();
     out.Options = 0;
-    if (in.flag("OnChange")) out.Options |= kPublishOnChange;
-    if (in.flag("OnCMD")) out.Options |= kPublishOnCommand;
-    if (in.flag("OnTimer")) out.Options |= kPublishOnTimer;
+    if (in.flag(kOnChange)) out.Options |= kPublishOnChange;
+    if (in.flag(kOnCMD)) out.Options |= kPublishOnCommand;
+    if (in.flag(kOnTimer)) out.Options |= kPublishOnTimer;
     out.Timer = 0;
     if (out.Options & kPublishOnTimer) {
-        if (const auto time = in.optional_text("Time")) {
+        if (const auto time = in.optional_text(kTime)) {
             out.Timer = integer_field<std::uint32_t>(trim(*time), 0);
         }
     }
-    const std::optional<std::string> template_text = in.optional_text("Template");
-    out.Output_Template = template_text ? without_line_breaks(*template_text) : kValueTemplate;
-    out.Input_Template.clear();
+    const std::optional<MqttText> template_text = in.optional_text(kTemplate);
+    out.Output_Template = template_text ? one_line(*template_text, store) : kValueTemplate;
+    out.Input_Template = {};
     out.Source_IP_Address = 0;
     if (full_mode) {
         out.Type_Data = in.data_type();
-        out.Length = in.integer<std::uint16_t>("Dimension", 4);
-        out.Position = in.integer<std::uint32_t>("Position", 0);
+        out.Length = in.integer<std::uint16_t>(kDimension, 4);
+        out.Position = in.integer<std::uint32_t>(kPosition, 0);
     } else {
         out.Type_Data = 0;
         out.Length = 0;
         out.Position = 0;
     }
-    out.Description = in.required_text("Mnemonic");
+    out.Description = in.required_text(kMnemonic);
 }
 
-void read_subscribe_row(const RowReader& in, bool full_mode, TMQTTString& topic,
+void read_subscribe_row(const RowReader& in, bool full_mode, MqttTextStore& store, TMQTTString& topic,
                         std::int32_t& qos, TMQTT_Subscribe_Data& out) {
-    topic.CString = without_line_breaks(in.required_text("Topic"));
+    topic.CString = one_line(in.required_text(kTopic), store);
     qos = in.required_qos();
-    const std::optional<std::string> template_text = in.optional_text("Template");
+    const std::optional<MqttText> template_text = in.optional_text(kTemplate);
     out.Input_Template = template_text ? *template_text : kValueTemplate;
-    out.Output_Template.clear();
+    out.Output_Template = {};
     if (full_mode) {
         out.Type_SubData = in.data_type();
-        out.Length = in.integer<std::uint32_t>("Dimension", 4);
-        out.Position = in.integer<std::uint32_t>("Position", 0);
+        out.Length = in.integer<std::uint32_t>(kDimension, 4);
+        out.Position = in.integer<std::uint32_t>(kPosition, 0);
     } else {
         out.Type_SubData = 0;
         out.Length = 0;
@@ -155,23 +217,26 @@ void Read_MQTT_Topics(TMQTT& r, const pugi::xml_document* topic_document,
         const pugi::xml_node publish = table_of(root, TopicTableKind::Publish, file_name);
         const pugi::xml_node subscribe = table_of(root, TopicTableKind::Subscribe, file_name);
 
-        r.Publish_Data.assign(count_rows(publish), TMQTT_Publish_Data{});
-        std::size_t i = 0;
-        for (pugi::xml_node row = first_topic_row(publish); row; row = next_topic_row(row), ++i) {
-            read_publish_row(RowReader(row, file_name, "MQTT_Publish", i + 1), full_mode,
-                             r.Publish_Data[i]);
+        r.Publish_Data.clear();
+        const WrittenOrder publish_order(TopicTableKind::Publish);
+        for (pugi::xml_node row = first_topic_row(publish); row; row = next_topic_row(row)) {
+            const std::size_t number = r.Publish_Data.size() + 1;
+            read_publish_row(RowReader(row, publish_order, file_name, "MQTT_Publish", number),
+                             full_mode, r.Text_Store, r.Publish_Data.emplace_back());
         }
 
-        std::size_t subscribe_rows = count_rows(subscribe);
-        if (!full_mode && subscribe_rows > 1) subscribe_rows = 1;
-        r.Topic_Filters.assign(subscribe_rows, TMQTTString{});
-        r.Topic_Filter_QoS.assign(subscribe_rows, 0);
-        r.Subscribe_Data.assign(subscribe_rows, TMQTT_Subscribe_Data{});
-        i = 0;
-        for (pugi::xml_node row = first_topic_row(subscribe); row && i < subscribe_rows;
-             row = next_topic_row(row), ++i) {
-            read_subscribe_row(RowReader(row, file_name, "MQTT_Subscribe", i + 1), full_mode,
-                               r.Topic_Filters[i], r.Topic_Filter_QoS[i], r.Subscribe_Data[i]);
+        // Without ParGen.xml only the first subscribe row is read.
+        const std::size_t most = full_mode ? std::numeric_limits<std::size_t>::max() : 1;
+        r.Topic_Filters.clear();
+        r.Topic_Filter_QoS.clear();
+        r.Subscribe_Data.clear();
+        const WrittenOrder subscribe_order(TopicTableKind::Subscribe);
+        for (pugi::xml_node row = first_topic_row(subscribe); row && r.Subscribe_Data.size() < most;
+             row = next_topic_row(row)) {
+            const std::size_t number = r.Subscribe_Data.size() + 1;
+            read_subscribe_row(RowReader(row, subscribe_order, file_name, "MQTT_Subscribe", number),
+                               full_mode, r.Text_Store, r.Topic_Filters.emplace_back(),
+                               r.Topic_Filter_QoS.emplace_back(), r.Subscribe_Data.emplace_back());
         }
     }
     r.Topic_Filter_Count = static_cast<std::int32_t>(r.Topic_Filters.size());

@@ -20,7 +20,7 @@ namespace tessera {
 // no MQTT_Publish or MQTT_Subscribe element.
 //
 // Sets Topic_Filter_Count and Publish_Topic_Count; the addresses are left to
-// Assign_MQTT_Addresses.
+// Assign_MQTT_Addresses. The record's texts point into topic_document, which must outlive it.
 void Read_MQTT_Topics(TMQTT& record, const pugi::xml_document* topic_document,
                       const std::string& file_name);
 

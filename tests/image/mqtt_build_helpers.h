@@ -4,6 +4,7 @@
 // (std::nullopt: the file does not exist), the way Build_Banks does for bank 2.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,10 @@
 
 namespace tessera::testing {
 
+// The record's texts point into the documents, so they are kept with it.
 struct BuiltMqtt {
+    std::shared_ptr<pugi::xml_document> pargen_doc = std::make_shared<pugi::xml_document>();
+    std::shared_ptr<pugi::xml_document> topic_doc = std::make_shared<pugi::xml_document>();
     TMQTT record;
     std::vector<std::uint8_t> image;
 };
@@ -29,8 +33,8 @@ inline BuiltMqtt build_mqtt(const std::optional<std::string>& pargen,
                             const std::optional<std::string>& topics) {
     BuiltMqtt out;
     Reset_MQTT_Record(out.record);
-    pugi::xml_document pargen_doc;
-    pugi::xml_document topic_doc;
+    pugi::xml_document& pargen_doc = *out.pargen_doc;
+    pugi::xml_document& topic_doc = *out.topic_doc;
     if (pargen) {
         if (auto e = xml::load_text(pargen_doc, *pargen, "ParGen.xml")) throw std::runtime_error(*e);
         Read_ParGen_MQTT(out.record, xml::first_node(pargen_doc), "ParGen.xml");

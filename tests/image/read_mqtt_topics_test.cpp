@@ -24,21 +24,22 @@ struct PublishCase {
     TMQTT_Publish_Data expected;  // addresses ignored
 };
 
-TMQTT_Publish_Data publish(std::string topic, std::uint8_t retained, std::int32_t qos,
-                           std::string output, std::uint32_t position, std::uint16_t length,
+// The texts are string literals, so the expected rows' views stay valid.
+TMQTT_Publish_Data publish(const char* topic, std::uint8_t retained, std::int32_t qos,
+                           const char* output, std::uint32_t position, std::uint16_t length,
                            std::uint16_t type, std::uint32_t timer, std::uint32_t options,
-                           std::string description) {
+                           const char* description) {
     TMQTT_Publish_Data p;
-    p.Publish_Topic.CString = std::move(topic);
+    p.Publish_Topic.CString = topic;
     p.Retained = retained;
     p.QoS = qos;
-    p.Output_Template = std::move(output);
+    p.Output_Template = output;
     p.Position = position;
     p.Length = length;
     p.Type_Data = type;
     p.Timer = timer;
     p.Options = options;
-    p.Description = std::move(description);
+    p.Description = description;
     return p;
 }
 
@@ -96,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                     publish("ab", 1, 2, "{$VALUE$}", 0, 4, 0, 0, 0, " two  words ")},
         PublishCase{"EmptyTemplateStaysEmpty", true, publish_row("Template=\"\""),
                     publish("t", 0, 1, "", 0, 4, 0, 0, 0, "m")},
+        PublishCase{"AttributesInAnotherOrderAndUnknownOnes", true,
+                    "<row Colour=\"red\" Mnemonic=\"m\" Time=\"9\" OnTimer=\"Y\" QoS=\"1\" "
+                    "Position=\"3\" Template=\"x\" Retained=\"y\" Topic=\"t\" Dimension=\"8\" "
+                    "DataType=\"Float\"/>",
+                    publish("t", 1, 1, "x", 3, 8, 2, 9, 4, "m")},
         PublishCase{"Mode0LeavesOutTypeLengthAndPosition", false,
                     publish_row("DataType=\"Int\" Dimension=\"2\" Position=\"7\" Template=\"x\""),
                     publish("t", 0, 1, "x", 0, 0, 0, 0, 0, "m")}),
