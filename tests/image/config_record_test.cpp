@@ -9,6 +9,7 @@
 
 #include "common/xml.h"
 #include "image/config_record_layout.h"
+#include "pargen/pargen_file.h"
 
 namespace tessera {
 namespace {
@@ -338,6 +339,104 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0x49C, {'a', '<', 'b', '&', '<', 'c', '>'}}}},
         ReadCase{"TextIsNotTrimmed", k("WiFi_SSID", " x "), {{0x47C, {' ', 'x', ' '}}}}),
     case_name);
+
+// ---------------------------------------------------------------------------------------------
+
+// ParGen.xml exactly as the settings dialog saves it, every field set by its key and control
+// kind (flags "1"/"0", choices as item indexes), read into the record. The expected bytes are
+// written out field by field, so a key name or a scope that drifts between the two sides shows.
+ConfigRecord record_from_saved_settings(const TParGenSettings& settings) {
+    return read_xml(pargen_file_text(settings));
+}
+
+TParGenSettings every_address_set(int wifi_type) {
+    TParGenSettings s = TParGenSettings::new_project();
+    const auto address = [&s](const std::string& stem, std::initializer_list<const char*> octets) {
+        int n = 1;
+        for (const char* octet : octets) s.set_text(stem + std::to_string(n++), octet);
+    };
+    s.set_text("Select_Device", "1");
+    s.set_text("Eth_Conn_Device_Name", "plc-gw");
+    address("Eth_Conn_Primary_DNS", {"9", "9", "9", "9"});
+    address("Eth_Conn_Secondary_DNS", {"149", "112", "112", "112"});
+    address("Ethernet_IP", {"10", "0", "0", "20"});
+    address("Ethernet_SM", {"255", "255", "0", "0"});
+    address("Ethernet_GAT", {"10", "0", "0", "1"});
+    s.set_text("WiFi_Type", std::to_string(wifi_type));
+    address("WiFi_IP", {"172", "16", "1", "5"});
+    address("WiFi_SM", {"255", "255", "255", "128"});
+    address("WiFi_GAT", {"172", "16", "1", "1"});
+    address("WiFi_IP2_IP", {"172", "16", "1", "6"});
+    address("WiFi_IP2_SM", {"255", "255", "255", "192"});
+    address("WiFi_IP2_GAT", {"172", "16", "1", "2"});
+    s.set_text("WiFi_SSID", "Plant-Net");
+    s.set_text("WiFi_PWD", "s3cret!");
+    s.set_text("WiFi_Secure_Type", "3");
+    s.set_text("WiFi_EN_DHCP", "1");
+    address("WiFi_DHCP_First_IP", {"172", "16", "1", "100"});
+    address("WiFi_DHCP_SM", {"255", "255", "255", "0"});
+    s.set_text("WiFi_Lease_Time", "7200");
+    s.set_text("WiFi_Max_Client", "4");
+    s.set_text("WiFi_Channel", "0");
+    address("EtherNetIP_IP", {"10", "0", "0", "21"});
+    address("EtherNetIP_SM", {"255", "255", "254", "0"});
+    address("EtherNetIP_GAT", {"10", "0", "0", "254"});
+    s.set_text("EtherNetIP_NB_Input", "100");
+    s.set_text("EtherNetIP_NB_Output", "200");
+    s.set_text("NTP_Poll_Time", "3600");
+    return s;
+}
+
+TEST(ConfigRecordFromSavedSettings, StationWithDnsAndGateways) {
+    TParGenSettings s = every_address_set(1);
+    s.set_text("Eth_Conn_DHCP_WiFi", "1");
+    s.set_text("Eth_Conn_Enable_DNS", "1");
+    s.set_text("Ethernet_EN_GAT", "1");
+    s.set_text("WiFi_EN_Gateway", "1");  // address 2 keeps its gateway off
+    const ConfigRecord expected = patched(
+        record_defaults(),
+        {
+            {0x028, {10, 0, 0, 21, 255, 255, 254, 0, 255, 255, 255, 255}},  // adapter, no gateway
+            {0x036, {0x12, 0xAF, 0x12, 0xAF}},                              // 44818 twice
+            {0x074, {100, 0, 0, 0, 200, 0, 0, 0}},
+            {0x184, {10, 0, 0, 20, 255, 255, 0, 0, 10, 0, 0, 1}},
+            {0x47C, {'P', 'l', 'a', 'n', 't', '-', 'N', 'e', 't'}},
+            {0x49C, {'s', '3', 'c', 'r', 'e', 't', '!'}},
+            {0x4E8, {2, 0}},  // Wi-Fi by DHCP; the access point's fields stay 0
+            {0x4F9, {1}},
+            {0x4FC, {172, 16, 1, 5, 255, 255, 255, 128, 172, 16, 1, 1}},
+            {0x508, {172, 16, 1, 6, 255, 255, 255, 192, 255, 255, 255, 255}},
+            {0x514, {'p', 'l', 'c', '-', 'g', 'w'}},
+            {0x53C, {149, 112, 112, 112}},
+            {0x58C, {9, 9, 9, 9}},
+        });
+    EXPECT_TRUE(same_bytes(record_from_saved_settings(s), expected));
+}
+
+TEST(ConfigRecordFromSavedSettings, AccessPointWithDhcpServer) {
+    TParGenSettings s = every_address_set(0);
+    s.set_text("Eth_Conn_DHCP_Cable", "1");
+    s.set_text("EtherNetIP_EN_GAT", "1");
+    s.set_text("WiFi_IP2_EN_Gateway", "1");  // address 2 is not read for an access point
+    const ConfigRecord expected = patched(
+        record_defaults(),
+        {
+            {0x028, {10, 0, 0, 21, 255, 255, 254, 0, 10, 0, 0, 254}},
+            {0x036, {0x12, 0xAF, 0x12, 0xAF}},
+            {0x074, {100, 0, 0, 0, 200, 0, 0, 0}},
+            {0x184, {10, 0, 0, 20, 255, 255, 0, 0, 255, 255, 255, 255}},
+            {0x47C, {'P', 'l', 'a', 'n', 't', '-', 'N', 'e', 't'}},
+            {0x49C, {'s', '3', 'c', 'r', 'e', 't', '!'}},
+            {0x4E8, {1, 0}},
+            {0x4EA, {1, 3}},                                // DHCP server on, WEP
+            {0x4EC, {172, 16, 1, 100, 255, 255, 255, 0}},  // packed: written order
+            {0x4F4, {0x20, 0x1C, 0, 0}},                   // 7200 s
+            {0x4F8, {5, 0, 0, 1}},                         // item 4 is 5 stations; channel auto
+            {0x4FC, {172, 16, 1, 5, 255, 255, 255, 128, 255, 255, 255, 255}},
+            {0x514, {'p', 'l', 'c', '-', 'g', 'w'}},
+        });
+    EXPECT_TRUE(same_bytes(record_from_saved_settings(s), expected));
+}
 
 // ---------------------------------------------------------------------------------------------
 
