@@ -1,11 +1,13 @@
 // ParGen.xml may be hand-edited or damaged: any document must build a configuration record
 // without touching memory beyond it, leave the fields of other converter families at their
-// values, end the host name with a zero byte, and give the same bytes on every build.
+// values, end the host name with a zero byte, and give the same bytes on every build. The one
+// refusal allowed is the project's error for a stored text that is not UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "common/project_error.h"
 #include "common/xml.h"
 #include "image/config_record.h"
 #include "image/config_record_bytes.h"
@@ -17,7 +19,7 @@ tessera::ConfigRecord build(pugi::xml_node root) {
     tessera::ConfigRecord record;
     record.fill(0xA5);
     tessera::Reset_Config_Record(record);
-    tessera::Read_ParGen_Config(record, root);
+    tessera::Read_ParGen_Config(record, root, "ParGen.xml");
     tessera::set_bank2_address(record, tessera::kBank2Address);
     if (tessera::Seal_Config_Record(record) != tessera::kConfigRecordSize) std::abort();
     return record;
@@ -30,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (tessera::xml::load_text(doc, text, "ParGen.xml")) return 0;
 
-    const tessera::ConfigRecord record = build(tessera::xml::first_node(doc));
+    tessera::ConfigRecord record;
+    try {
+        record = build(tessera::xml::first_node(doc));
+    } catch (const tessera::ProjectError&) {
+        return 0;
+    }
     if (build(tessera::xml::first_node(doc)) != record) std::abort();
 
     for (const tessera::ConfigFixedBlock& block : tessera::config_record_fixed_blocks()) {

@@ -45,7 +45,7 @@ BankImages Build_Banks(const pugi::xml_document* pargen, const std::string& parg
     Reset_MQTT_Record(mqtt);
     if (pargen != nullptr) {
         const pugi::xml_node settings_root = xml::first_node(*pargen);
-        Read_ParGen_Config(record, settings_root);
+        Read_ParGen_Config(record, settings_root, pargen_name);
         Read_ParGen_MQTT(mqtt, settings_root, pargen_name);
     }
     Read_MQTT_Topics(mqtt, topics, topics_name);

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "common/project_error.h"
 #include "common/text.h"
 #include "common/xml.h"
 #include "image/config_record_bytes.h"
 #include "image/config_record_layout.h"
+#include "image/image_text.h"
 
 namespace tessera {
 
@@ -79,6 +81,7 @@ void store_text(ConfigRecord& record, const ConfigField& field, std::string_view
 
 struct ReadContext {
     pugi::xml_node root;
+    const std::string& file_name;
     std::uint8_t wifi_type;  // as stored in the record: 0 access point, 1 station
     bool dns_enabled;
 };
@@ -127,9 +130,16 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
             if (!field.flag.empty() && !flag_is_set(root, field.flag)) fill(record, field, 0xFF);
             return;
         }
-        case ConfigRule::Text:
-            store_text(record, field, xml::child_text(root, std::string(field.key).c_str()).value_or(""));
+        case ConfigRule::Text: {
+            const std::string key(field.key);
+            const std::string text = xml::child_text(root, key.c_str()).value_or("");
+            if (!is_valid_utf8(text)) {
+                throw ProjectError("Cannot build the device images: in the file \"" + context.file_name +
+                                   "\", the text of " + key + " is not valid UTF-8.");
+            }
+            store_text(record, field, text);
             return;
+        }
         case ConfigRule::DhcpFlags: {
             const unsigned bits =
                 (flag_is_set(root, field.key) ? 1u : 0u) | (flag_is_set(root, field.flag) ? 2u : 0u);
@@ -158,10 +168,11 @@ void Reset_Config_Record(ConfigRecord& record) {
     }
 }
 
-void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root) {
+void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root, const std::string& file_name) {
     const ConfigField& type = config_field("WiFi_Type");
     const ReadContext context{
         .root = settings_root,
+        .file_name = file_name,
         .wifi_type = static_cast<std::uint8_t>(
             read_number(settings_root, std::string(type.key), type.fallback[0])),
         .dns_enabled = flag_is_set(settings_root, "Eth_Conn_Enable_DNS"),

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -26,7 +27,9 @@ void Reset_Config_Record(ConfigRecord& record);
 
 // Applies the keys of ParGen.xml to the record. settings_root is the first top-level node
 // of the parsed document (whatever its kind or name). Called only when the file exists.
-void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root);
+// A text the record stores (host name, SSID, Wi-Fi password) that is not valid UTF-8 stops
+// the build with a ProjectError naming file_name and the key: its characters are unknown.
+void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root, const std::string& file_name);
 
 // Stores the device address of bank 2 at 0x590.
 void set_bank2_address(ConfigRecord& record, std::uint32_t address);

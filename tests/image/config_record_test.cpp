@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/project_error.h"
 #include "common/xml.h"
 #include "image/config_record_layout.h"
 #include "pargen/pargen_file.h"
@@ -93,7 +94,7 @@ ConfigRecord read_xml(const std::string& xml_text) {
     EXPECT_FALSE(error.has_value()) << *error;
     ConfigRecord record;
     Reset_Config_Record(record);
-    Read_ParGen_Config(record, xml::first_node(doc));
+    Read_ParGen_Config(record, xml::first_node(doc), "ParGen.xml");
     return record;
 }
 
@@ -173,7 +174,7 @@ TEST(ConfigRecordRead, RootOfAnyKindOrName) {
     // A root that is no node at all reads like an empty one.
     ConfigRecord record;
     Reset_Config_Record(record);
-    Read_ParGen_Config(record, pugi::xml_node{});
+    Read_ParGen_Config(record, pugi::xml_node{}, "ParGen.xml");
     EXPECT_TRUE(same_bytes(record, all_fallbacks()));
 }
 
@@ -340,6 +341,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TextIsNotTrimmed", k("WiFi_SSID", " x "), {{0x47C, {' ', 'x', ' '}}}}),
     case_name);
 
+// A file saved in another encoding (a hand edit in a Latin-1 editor, say) holds bytes that are
+// not UTF-8. Its characters are unknown, so no byte can stand for them: the build stops and
+// names the file and the key instead of sending the device a guessed SSID or password.
+TEST(ConfigRecordRead, ATextThatIsNotUtf8StopsTheBuildNamingFileAndKey) {
+    for (const char* key : {"WiFi_SSID", "WiFi_PWD", "Eth_Conn_Device_Name"}) {
+        try {
+            (void)read_keys(k(key, "caf\xE9"));
+            ADD_FAILURE() << "no error for " << key;
+        } catch (const ProjectError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("ParGen.xml"), std::string::npos) << text;
+            EXPECT_NE(text.find(key), std::string::npos) << text;
+            EXPECT_NE(text.find("UTF-8"), std::string::npos) << text;
+        }
+    }
+    // A key that reaches no byte of the record is not looked at; valid UTF-8, even the
+    // replacement character itself, is stored by its code units.
+    EXPECT_TRUE(same_bytes(read_keys(k("GSM_GPRS_APN", "caf\xE9") + k("WiFi_SSID", "\xEF\xBF\xBD")),
+                           patched(all_fallbacks(), {{0x47C, {0xFD}}})));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // ParGen.xml exactly as the settings dialog saves it, every field set by its key and control
@@ -456,7 +478,7 @@ TEST(ConfigRecordBuild, TwoBuildsFromTheSameFileAreIdentical) {
     pugi::xml_document doc;
     ASSERT_FALSE(xml::load_text(doc, kFullProject, "ParGen.xml").has_value());
     Reset_Config_Record(second);
-    Read_ParGen_Config(second, xml::first_node(doc));
+    Read_ParGen_Config(second, xml::first_node(doc), "ParGen.xml");
     EXPECT_TRUE(same_bytes(second, first));
 
     ConfigRecord a = first;
@@ -475,7 +497,7 @@ TEST(ConfigRecordBuild, TextsAreRewrittenWholeWhenReadOverAnotherBuild) {
     ASSERT_FALSE(xml::load_text(doc, "<Par_Gen>" + k("Eth_Conn_Device_Name", "ab") + "</Par_Gen>",
                                 "ParGen.xml")
                      .has_value());
-    Read_ParGen_Config(record, xml::first_node(doc));
+    Read_ParGen_Config(record, xml::first_node(doc), "ParGen.xml");
     EXPECT_TRUE(same_bytes(record, patched(all_fallbacks(), {{0x514, {'a', 'b'}}})));
 }
 
