@@ -6,6 +6,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/text.h"
 #include "common/xml.h"
 
 namespace fs = std::filesystem;
@@ -33,17 +34,29 @@ std::string escape_carriage_returns(std::string xml) {
     return out;
 }
 
+// Well-formed UTF-8 is exactly the text that decoding and encoding again leave unchanged:
+// each ill-formed sequence comes back as U+FFFD, whose own bytes would have decoded cleanly.
+bool is_utf8(std::string_view text) { return utf16_to_utf8(utf8_to_utf16(text)) == text; }
+
 // The keys of the field table are string literals, so their data ends in a terminating zero.
 const char* key_name(pargen::FieldId id) { return id.spec().key.data(); }
 
 }  // namespace
 
-TParGenSettings read_pargen_root(pugi::xml_node root) {
+TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_name) {
     TParGenSettings settings = TParGenSettings::missing_keys();
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
         const pugi::xml_node element = xml::child_element(root, key_name(id));
-        if (element) settings.set_text(id, xml::text_of(element));
+        if (!element) continue;
+        const std::string text = xml::text_of(element);
+        if (!is_utf8(text)) {
+            // The parser takes bytes as UTF-8 without checking them; a file saved in another
+            // encoding is not well-formed, and its characters cannot be known.
+            throw ProjectError("The file \"" + source_name + "\" is not valid XML: the text of " +
+                               std::string(id.spec().key) + " is not valid UTF-8");
+        }
+        settings.set_text(id, text);
     }
     return settings;
 }
@@ -51,7 +64,7 @@ TParGenSettings read_pargen_root(pugi::xml_node root) {
 TParGenSettings read_pargen_text(std::string_view bytes, const std::string& source_name) {
     pugi::xml_document doc;
     if (auto error = xml::load_text(doc, bytes, source_name)) throw ProjectError(*error);
-    return read_pargen_root(xml::first_node(doc));
+    return read_pargen_root(xml::first_node(doc), source_name);
 }
 
 TParGenSettings load_pargen_file(const fs::path& path) {

@@ -12,8 +12,9 @@ namespace tessera {
 
 // The 118 fields from a settings root, the first top-level node of a parsed ParGen.xml
 // (whatever its kind and name). Each key is the root's first child element of exactly that
-// name; a missing key takes its missing-key value.
-TParGenSettings read_pargen_root(pugi::xml_node root);
+// name; a missing key takes its missing-key value. A key whose text is not valid UTF-8 makes
+// the file not well-formed: ProjectError naming source_name and the key, nothing is read.
+TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_name);
 
 // Parses ParGen.xml from memory; source_name names the file in error texts. Throws
 // ProjectError with the parser's text when the bytes are not well-formed XML.

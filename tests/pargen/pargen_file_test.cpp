@@ -310,6 +310,28 @@ TEST(ParGenFile, NotWellFormedXmlThrowsWithTheParsersTextAndReadsNothing) {
     }
 }
 
+// A ParGen.xml saved by hand in a Latin-1 editor is not UTF-8: its characters are unknown, so
+// it is refused like any other damaged file instead of showing and saving guessed texts.
+TEST(ParGenFile, ATextThatIsNotUtf8IsRefusedLikeADamagedFile) {
+    TempDir dir;
+    const fs::path file = dir / "ParGen.xml";
+    for (const char* key : {"WiFi_PWD", "Ethernet_IP1", "MQTT_Clean_Session"}) {
+        write_bytes(file, par_gen(std::string("<") + key + ">caf\xE9</" + key + ">"));
+        try {
+            (void)load_pargen_file(file);
+            ADD_FAILURE() << "no error for " << key;
+        } catch (const ProjectError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("ParGen.xml"), std::string::npos) << text;
+            EXPECT_NE(text.find("not valid XML"), std::string::npos) << text;
+            EXPECT_NE(text.find(key), std::string::npos) << text;
+        }
+    }
+    // Valid UTF-8 is read as it stands, the replacement character included.
+    write_bytes(file, par_gen("<WiFi_PWD>caf\xC3\xA9\xEF\xBF\xBD</WiFi_PWD>"));
+    EXPECT_EQ(load_pargen_file(file).text("WiFi_PWD"), "caf\xC3\xA9\xEF\xBF\xBD");
+}
+
 TEST(ParGenFile, AFileThatCannotBeReadIsAnErrorNotANewProject) {
     TempDir dir;
     fs::create_directories(dir / "ParGen.xml");
