@@ -27,6 +27,10 @@ std::string utf16_to_utf8(std::u16string_view utf16);
 std::string windows1252_to_utf8(std::string_view bytes);
 std::u16string windows1252_to_utf16(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing
+// beyond U+10FFFF. The XML parser takes bytes as UTF-8 without checking them.
+bool is_valid_utf8(std::string_view text);
+
 // Number of UTF-16 code units of a UTF-8 text: what the device formats call "characters".
 std::size_t utf16_length(std::string_view utf8);
 

@@ -30,8 +30,6 @@ bool has_line_breaks(std::string_view text);
 // The text with every carriage return and line feed removed.
 std::string without_line_breaks(std::string_view text);
 
-// Whether the bytes are well-formed UTF-8 (the image stores texts as UTF-8, byte for byte).
-bool is_valid_utf8(std::string_view text);
 
 // Data type code of a DataType text, after trimming and upper-casing: "STRING" 0, "INT" 1,
 // "FLOAT" 2, "BASE64" 3, "SINT" 4; any other text 0.

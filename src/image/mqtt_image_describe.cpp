@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/text.h"
 #include "image/image_text.h"
 #include "image/mqtt_layout.h"
 

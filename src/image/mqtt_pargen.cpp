@@ -2,6 +2,7 @@
 
 #include "common/project_error.h"
 #include "common/xml.h"
+#include "common/text.h"
 #include "image/image_text.h"
 
 namespace tessera {

@@ -34,10 +34,6 @@ std::string escape_carriage_returns(std::string xml) {
     return out;
 }
 
-// Well-formed UTF-8 is exactly the text that decoding and encoding again leave unchanged:
-// each ill-formed sequence comes back as U+FFFD, whose own bytes would have decoded cleanly.
-bool is_utf8(std::string_view text) { return utf16_to_utf8(utf8_to_utf16(text)) == text; }
-
 // The keys of the field table are string literals, so their data ends in a terminating zero.
 const char* key_name(pargen::FieldId id) { return id.spec().key.data(); }
 
@@ -50,7 +46,7 @@ TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_
         const pugi::xml_node element = xml::child_element(root, key_name(id));
         if (!element) continue;
         const std::string text = xml::text_of(element);
-        if (!is_utf8(text)) {
+        if (!is_valid_utf8(text)) {
             // The parser takes bytes as UTF-8 without checking them; a file saved in another
             // encoding is not well-formed, and its characters cannot be known.
             throw ProjectError("The file \"" + source_name + "\" is not valid XML: the text of " +

@@ -54,5 +54,16 @@ TEST(Encodings, Utf8AndUtf16RoundTripAndBadBytesBecomeReplacementCharacters) {
     EXPECT_EQ(windows1252_to_utf8("\x80\x81\xB0\xFF"), "\xE2\x82\xAC\xEF\xBF\xBD\xC2\xB0\xC3\xBF");
 }
 
+TEST(Encodings, ValidUtf8IsShortestFormWithoutSurrogatesUpToU10FFFF) {
+    for (const char* good : {"", "plain ascii text longer than eight", "a\xC2\xB0" "b\xE2\x82\xAC\xF0\x9F\x98\x80",
+                             "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF"}) {
+        EXPECT_TRUE(is_valid_utf8(good)) << good;
+    }
+    for (const char* bad : {"caf\xE9", "12345678\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                            "\xF8\x88\x80\x80\x80", "\x80", "\xE2\x82x"}) {
+        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace tessera
