@@ -122,7 +122,13 @@ std::string read_file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ProjectError(describe(path, "read", std::strerror(errno)));
     try {
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read in large blocks: files may change size while being read, so read to the end
+        // rather than trusting the size reported up front.
+        std::string bytes;
+        char block[64 * 1024];
+        while (in.read(block, sizeof block) || in.gcount() > 0) {
+            bytes.append(block, static_cast<std::size_t>(in.gcount()));
+        }
         if (in.bad()) throw ProjectError(describe(path, "read", "read error"));
         return bytes;
     } catch (const std::ios_base::failure& e) {

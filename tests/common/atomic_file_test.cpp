@@ -75,6 +75,12 @@ TEST(ReadFile, AFolderOrAMissingFileIsAProjectErrorNamingIt) {
     EXPECT_THROW(read_file_bytes(dir / "missing.xml"), ProjectError);
     write_bytes(dir / "x.bin", std::string("a\0b", 3));
     EXPECT_EQ(read_file_bytes(dir / "x.bin"), std::string("a\0b", 3));
+    std::string large(200001, 'x');
+    large[131072] = '\0';
+    write_bytes(dir / "large.bin", large);
+    EXPECT_EQ(read_file_bytes(dir / "large.bin"), large);
+    write_bytes(dir / "empty.bin", "");
+    EXPECT_EQ(read_file_bytes(dir / "empty.bin"), "");
 }
 
 }  // namespace
