@@ -17,6 +17,7 @@
 
 #include "common/project_error.h"
 #include "common/xml.h"
+#include "bench_fixtures.h"
 #include "image/build_banks.h"
 #include "mqtt_topics/topic_file.h"
 #include "pargen/pargen_file.h"
@@ -25,11 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string certificate(char fill) {
-    std::string pem = "-----BEGIN CERTIFICATE-----\r\n";
-    while (pem.size() < 8 * 1024 - 64) pem += std::string(64, fill) + "\r\n";
-    return pem + "-----END CERTIFICATE-----\r\n";
-}
+using tessera::bench::certificate;
 
 std::string text_of_length(const std::string& stem, std::size_t row, std::size_t length) {
     std::string text = stem + std::to_string(row) + "/";
@@ -83,26 +80,14 @@ void write_project(const fs::path& folder, std::size_t text_length) {
     tessera::save_topic_file(folder / "MQTT_Set_Topic.xml", tables);
 }
 
-class ScratchProject {
+class ScratchProject : public tessera::bench::ScratchFolder {
 public:
-    explicit ScratchProject(std::size_t text_length) {
-        std::string pattern = (fs::temp_directory_path() / "tessera-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-        write_project(path_, text_length);
-    }
-    ~ScratchProject() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path pargen() const { return path_ / "ParGen.xml"; }
-    fs::path topics() const { return path_ / "MQTT_Set_Topic.xml"; }
+    explicit ScratchProject(std::size_t text_length) { write_project(path(), text_length); }
+    fs::path pargen() const { return path() / "ParGen.xml"; }
+    fs::path topics() const { return path() / "MQTT_Set_Topic.xml"; }
     std::int64_t bytes() const {
         return static_cast<std::int64_t>(fs::file_size(pargen()) + fs::file_size(topics()));
     }
-
-private:
-    fs::path path_;
 };
 
 constexpr std::size_t kMaximal = 200;

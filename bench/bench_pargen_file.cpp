@@ -7,17 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_fixtures.h"
 #include "pargen/pargen_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string certificate(char fill) {
-    std::string pem = "-----BEGIN CERTIFICATE-----\r\n";
-    while (pem.size() < 8 * 1024 - 64) pem += std::string(64, fill) + "\r\n";
-    return pem + "-----END CERTIFICATE-----\r\n";
-}
+using tessera::bench::certificate;
 
 tessera::TParGenSettings settings_with_certificates() {
     tessera::TParGenSettings s = tessera::TParGenSettings::new_project();
@@ -30,21 +27,9 @@ tessera::TParGenSettings settings_with_certificates() {
     return s;
 }
 
-class ScratchFolder {
+class ScratchFolder : public tessera::bench::ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tessera-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path file() const { return path_ / "ParGen.xml"; }
-
-private:
-    fs::path path_;
+    fs::path file() const { return path() / "ParGen.xml"; }
 };
 
 void BM_LoadParGenFile(benchmark::State& state) {
