@@ -27,6 +27,22 @@ fs::path project_path(const AppState& state, const std::string& name) {
     return state.Projects_Folder / utf8_to_path(name);
 }
 
+// A name that stands for one folder directly below PROJECTS: whatever the folder is called,
+// it never leads elsewhere (no separator, no root, not "." or "..").
+bool names_one_folder(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+        return false;
+    }
+    const fs::path path = utf8_to_path(name);
+    return !path.has_root_path() && path == path.filename();
+}
+
+// Whether name is an existing project folder: what Open and the start-up both accept.
+bool is_project_folder(const AppState& state, const std::string& name) {
+    std::error_code ec;
+    return names_one_folder(name) && fs::is_directory(project_path(state, name), ec);
+}
+
 void activate(AppState& state, const std::string& name) {
     state.Project_Name = name;
     state.Project_Folder = name.empty() ? fs::path{} : project_path(state, name);
@@ -42,13 +58,7 @@ void Set_Files(AppState& state) {
 }
 
 void restore_last_project(AppState& state) {
-    std::error_code ec;
-    if (!state.Project_Name.empty() && is_valid_project_name(state.Project_Name) &&
-        fs::is_directory(project_path(state, state.Project_Name), ec)) {
-        activate(state, state.Project_Name);
-    } else {
-        activate(state, "");
-    }
+    activate(state, is_project_folder(state, state.Project_Name) ? state.Project_Name : std::string{});
 }
 
 bool is_valid_project_name(const std::string& name) {
@@ -65,8 +75,8 @@ int create_new_project(AppState& state, const std::string& name) {
     if (!is_valid_project_name(name)) return 105;
     const fs::path folder = project_path(state, name);
     std::error_code ec;
-    if (fs::exists(folder, ec)) return 106;
-    if (!fs::create_directory(folder, ec) || ec) return 105;
+    if (fs::is_directory(folder, ec)) return 106;
+    if (!fs::create_directory(folder, ec) || ec) return 105;  // also a file of that name
     fs::create_directories(folder / "bin", ec);  // a missing bin folder shows when images are saved
     activate(state, name);
     Set_Files(state);
@@ -100,12 +110,7 @@ std::string current_project_name(const AppState& state) {
 }
 
 void open_project(AppState& state, const std::string& name_conf) {
-    const bool one_folder_name = name_conf != "." && name_conf != ".." &&
-                                 name_conf.find_first_of("/\\") == std::string::npos;
-    std::error_code ec;
-    const bool exists = !name_conf.empty() && one_folder_name &&
-                        fs::is_directory(project_path(state, name_conf), ec);
-    activate(state, exists ? name_conf : std::string{});
+    activate(state, is_project_folder(state, name_conf) ? name_conf : std::string{});
     Set_Files(state);
 }
 

@@ -11,8 +11,9 @@ struct AppState;
 // Derives ParGen_File, Topic_File and the other families' file paths from Project_Folder.
 void Set_Files(AppState& state);
 
-// Makes Project_Name active when its folder exists under PROJECTS; otherwise no project is
-// active and both Project_Name and Project_Folder are empty.
+// Makes Project_Name active when it names one existing folder directly under PROJECTS (any
+// folder Open would open); otherwise no project is active and both Project_Name and
+// Project_Folder are empty.
 void restore_last_project(AppState& state);
 
 // A configuration name is a single folder name under PROJECTS: not empty, no path
@@ -22,7 +23,8 @@ bool is_valid_project_name(const std::string& name);
 
 // Creates the project folder and its bin folder and makes the project active. Returns 0 on
 // success, otherwise the message index to show: 107 empty name, 105 a name that is not a
-// single valid folder name or a folder that cannot be created, 106 an existing folder.
+// single valid folder name or a folder that cannot be created (a file of that name, too),
+// 106 an existing folder.
 // Nothing is created and the state is unchanged when it refuses.
 int create_new_project(AppState& state, const std::string& name);
 

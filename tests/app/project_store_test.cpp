@@ -73,12 +73,14 @@ TEST_F(StoreFixture, EmptyNameIsRefusedWith107) {
     EXPECT_EQ(tree(), std::set<std::string>{"PROJECTS"});
 }
 
-TEST_F(StoreFixture, ExistingFolderOrFileIsRefusedWith106AndLeftAlone) {
+TEST_F(StoreFixture, AnExistingFolderIsRefusedWith106AFileInTheWayWith105) {
     fs::create_directory(state.Projects_Folder / "Line 1");
     write_bytes(state.Projects_Folder / "Line 1" / "ParGen.xml", "<x/>");
     write_bytes(state.Projects_Folder / "a file", "data");
     EXPECT_EQ(create_new_project(state, "Line 1"), 106);
-    EXPECT_EQ(create_new_project(state, "a file"), 106);
+    // No folder of that name exists, so 106 ("directory already exists") would be untrue:
+    // the folder cannot be created.
+    EXPECT_EQ(create_new_project(state, "a file"), 105);
     EXPECT_FALSE(state.project_active());
     EXPECT_EQ(tree(), (std::set<std::string>{"PROJECTS", "PROJECTS/Line 1",
                                              "PROJECTS/Line 1/ParGen.xml", "PROJECTS/a file"}));
@@ -162,6 +164,26 @@ TEST_F(StoreFixture, OpeningANameWhoseFolderIsGoneLeavesNoProjectActive) {
         EXPECT_FALSE(state.project_active());
         EXPECT_EQ(state.Project_Name, "");
         EXPECT_EQ(state.ParGen_File, fs::path("ParGen.xml"));
+    }
+}
+
+TEST_F(StoreFixture, AnyFolderThatOpenOpensIsRestoredAtTheNextStart) {
+    // Folders made outside the program may carry names the new-configuration dialog would
+    // refuse; once opened they are remembered like any other.
+    std::vector<std::string> names{"v1..2", "x.."};
+#ifndef _WIN32
+    names.insert(names.end(), {"a:b", "what?", "tab\there"});
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        fs::create_directory(state.Projects_Folder / name);
+        open_project(state, name);
+        ASSERT_TRUE(state.project_active());
+        state.Project_Folder.clear();
+        restore_last_project(state);
+        EXPECT_TRUE(state.project_active());
+        EXPECT_EQ(state.Project_Name, name);
+        EXPECT_EQ(state.Project_Folder, state.Projects_Folder / name);
     }
 }
 
