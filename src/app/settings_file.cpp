@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "common/atomic_file.h"
+#include "common/text.h"
 #include "common/xml.h"
 
 namespace fs = std::filesystem;
@@ -12,8 +13,12 @@ namespace tessera {
 
 namespace {
 
+// A value's text; nothing when it is missing or is not UTF-8 (a file saved in a legacy code
+// page), so that it takes its fallback: such a text names no folder or language file.
 std::optional<std::string> group_value(pugi::xml_node root, const char* group, const char* key) {
-    return xml::child_text(xml::child_element(root, group), key);
+    std::optional<std::string> text = xml::child_text(xml::child_element(root, group), key);
+    if (text && !is_valid_utf8(*text)) return std::nullopt;
+    return text;
 }
 
 bool flag(pugi::xml_node root, const char* key) {

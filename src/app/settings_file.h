@@ -20,7 +20,8 @@ struct Settings {
 };
 
 // Reads the settings file. Never fails: a missing file, a file that is not well-formed XML
-// and every missing or malformed value give that value's fallback. The settings element is
+// and every missing or malformed value (a text that is not UTF-8 too) give that value's
+// fallback. The settings element is
 // the document's first node, whatever its name.
 Settings read_settings_file(const std::filesystem::path& file);
 

@@ -180,6 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                          s.Last_IP = "1.1.1.1";
                          s.Opt_Update = true;
                      })},
+        // A hand-edited file saved in a legacy code page: such a text cannot name a folder
+        // or a language file (on Windows the path conversion refuses it and the program
+        // could not start), so it takes its fallback like any other unreadable value.
+        FallbackCase{"TextsThatAreNotUtf8TakeTheirFallback",
+                     "<Conf_Settings><lastproj><projectname>L\xEDnea 1</projectname></lastproj>"
+                     "<lastipadd><ipaddress>10.0.0.\xB9</ipaddress></lastipadd>"
+                     "<lastlang><language>Fran\xE7" "ais</language></lastlang>"
+                     "<lastinternet><enable_update>1</enable_update></lastinternet></Conf_Settings>",
+                     with([](Settings& s) { s.Opt_Update = true; })},
         FallbackCase{"IndentationIsIgnored",
                      "<Conf_Settings>\r\n  <lastproj>\r\n    <projectname>P</projectname>\r\n"
                      "  </lastproj>\r\n  <lastinternet>\r\n    <enable_update>1</enable_update>\r\n"
