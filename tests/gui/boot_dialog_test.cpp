@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -360,6 +361,39 @@ private slots:
         QVERIFY(rig.find<QPushButton>("Btn_Cancel")->isEnabled());
         rig.dialog->close();
         QVERIFY(!rig.dialog->isVisible());
+    }
+
+    void aClickWaitingForTheUpdatersEndStartsNoSecondUpdate() {
+        // While the updater runs the platform holds user input back and hands it over once
+        // the wait is over: a click on "Execute Update Firmware" made meanwhile arrives after
+        // the updater has ended. Here it is posted as the updater ends (when its progress
+        // window goes); it must meet a dialog that is still locked, not a second update.
+        BootRig rig;
+        rig.install_updater(0, "0.3");
+        rig.dialog->show();
+        QPushButton* update = rig.find<QPushButton>("Btn_Update");
+        bool posted = false;
+        QTimer::singleShot(100, [&] {
+            QWidget* progress = QApplication::activeModalWidget();
+            if (progress == nullptr || progress->objectName() != "F_Updater_Progress") return;
+            QObject::connect(progress, &QObject::destroyed, [&] {
+                const QPointF at = QRectF(update->rect()).center();
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QCoreApplication::postEvent(update, new QMouseEvent(type, at, update->mapToGlobal(at),
+                                                                        Qt::LeftButton, Qt::LeftButton,
+                                                                        Qt::NoModifier));
+                }
+                posted = true;
+            });
+        });
+        rig.click_update();
+        QCoreApplication::processEvents();
+        QVERIFY(posted);
+        QCOMPARE(int(rig.script.hosts.size()), 2);  // one check, one update
+        QCOMPARE(rig.prompter.texts(), QStringList());
+        QCOMPARE(rig.dialog->updater_status(), QString("The updater ended with code 0."));
+        QVERIFY(update->isEnabled());
+        rig.dialog->close();
     }
 
     void aJobFileThatCannotBeWrittenStopsTheUpdate() {

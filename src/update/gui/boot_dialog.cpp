@@ -229,6 +229,9 @@ void TFBoot::Btn_UpdateClick() {
     const bool answered = Send_Ping();
     if (answered) {
         run_updater();
+        // Input held back while the updater ran (a click on Btn_Update, Enter) is delivered
+        // now, while the dialog is still locked, so it cannot start a second update.
+        QCoreApplication::processEvents();
         set_busy(false);
         return;
     }
