@@ -91,6 +91,16 @@ Settings settings_of(const AppState& state) {
     return s;
 }
 
+void apply_settings(AppState& state, const Settings& s) {
+    state.Project_Name = s.Project_Name;
+    state.Last_IP = s.Last_IP;
+    state.Current_Language = s.Current_Language;
+    state.Opt_Internet = s.Opt_Internet;
+    state.Opt_Update = s.Opt_Update;
+    state.Opt_Jump_Field = s.Opt_Jump_Field;
+    state.Opt_Auto_Size = s.Opt_Auto_Size;
+}
+
 void Save_Setting(const AppState& state) {
     write_settings_file(settings_file_path(state), settings_of(state));
 }

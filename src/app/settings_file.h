@@ -37,6 +37,8 @@ void write_settings_file(const std::filesystem::path& file, const Settings& sett
 // The settings file's path and the values of the state that it keeps.
 std::filesystem::path settings_file_path(const AppState& state);
 Settings settings_of(const AppState& state);
+// Sets the seven values of the state that the file keeps.
+void apply_settings(AppState& state, const Settings& settings);
 
 // Writes Tessera.xml from the current state; throws ProjectError when it cannot be written.
 void Save_Setting(const AppState& state);

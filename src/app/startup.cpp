@@ -25,14 +25,7 @@ void Form_Create(AppState& state, const fs::path& program_folder) {
     state.Project_Name.clear();
     state.Read_Back = true;
 
-    const Settings s = read_settings_file(settings_file_path(state));
-    state.Project_Name = s.Project_Name;
-    state.Last_IP = s.Last_IP;
-    state.Current_Language = s.Current_Language;
-    state.Opt_Internet = s.Opt_Internet;
-    state.Opt_Update = s.Opt_Update;
-    state.Opt_Jump_Field = s.Opt_Jump_Field;
-    state.Opt_Auto_Size = s.Opt_Auto_Size;
+    apply_settings(state, read_settings_file(settings_file_path(state)));
     state.Project_Folder.clear();
 
     Load_Language(state.messages, state.Language_Folder, state.Current_Language);

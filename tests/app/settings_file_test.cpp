@@ -55,6 +55,10 @@ TEST(SettingsFile, EverySevenValuesSurviveARoundTrip) {
         TempDir dir;
         write_settings_file(dir / "Tessera.xml", s);
         expect_same(read_settings_file(dir / "Tessera.xml"), s);
+        // And through the process-wide state, as start-up takes them and Save_Setting gives them back.
+        AppState state;
+        apply_settings(state, read_settings_file(dir / "Tessera.xml"));
+        expect_same(settings_of(state), s);
     }
 }
 

@@ -6,24 +6,17 @@
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
+#include "support/settings_text.h"
 #include "support/temp_dir.h"
 
 namespace tessera {
 namespace {
 
+using testing::settings_xml;
 using testing::TempDir;
 using testing::write_bytes;
 
 namespace fs = std::filesystem;
-
-std::string settings_xml(const std::string& project, const std::string& language,
-                         const char* internet, const char* update) {
-    return "<Conf_Settings><lastproj><projectname>" + project +
-           "</projectname></lastproj><lastipadd><ipaddress>10.0.0.9</ipaddress></lastipadd>"
-           "<lastlang><language>" + language + "</language></lastlang><lastinternet>"
-           "<enable_internet>" + internet + "</enable_internet><enable_update>" + update +
-           "</enable_update></lastinternet></Conf_Settings>";
-}
 
 TEST(FormCreate, FirstStartInAnEmptyFolder) {
     TempDir dir;

@@ -18,21 +18,13 @@
 #include "app/settings_file.h"
 #include "common/project_error.h"
 #include "support/gui/gui_test_support.h"
+#include "support/settings_text.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;
 using namespace tessera::testing;
 
 namespace {
-
-std::string settings_xml(const std::string& project, const std::string& language,
-                         const char* internet, const char* update) {
-    return "<Conf_Settings><lastproj><projectname>" + project +
-           "</projectname></lastproj><lastipadd><ipaddress>10.0.0.9</ipaddress></lastipadd>"
-           "<lastlang><language>" + language + "</language></lastlang><lastinternet>"
-           "<enable_internet>" + internet + "</enable_internet><enable_update>" + update +
-           "</enable_update></lastinternet></Conf_Settings>";
-}
 
 QString label_text(const QWidget& w, const char* name) { return child<QLabel>(&w, name)->text(); }
 
