@@ -193,6 +193,28 @@ private slots:
         }
     }
 
+    void restoringTheMinimisedDialogKeepsWhatWasTyped() {
+        // Only showing the dialog proposes the last address and choices; the window coming
+        // back from the task bar must not put the previous device's address back in place of
+        // the one just typed.
+        BootRig rig;
+        TFBoot& d = *rig.dialog;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        rig.set_ip("10", "1", "1", "7");
+        rig.find<QComboBox>("CB_Update_Options")->setCurrentIndex(1);
+        rig.find<QCheckBox>("CB_Update_Option_Read_Back")->setChecked(false);
+        const QPoint placed(d.pos() + QPoint(30, 20));
+        d.move(placed);
+        d.setWindowState(Qt::WindowMinimized);
+        d.setWindowState(Qt::WindowNoState);
+        QCOMPARE(d.typed_address(), std::string("10.1.1.7"));
+        QCOMPARE(rig.find<QComboBox>("CB_Update_Options")->currentIndex(), 1);
+        QVERIFY(!rig.find<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+        QCOMPARE(d.pos(), placed);  // where the user put it
+        d.close();
+    }
+
     void aDotMovesToTheNextFieldAndIsDiscarded() {
         BootRig rig;
         rig.dialog->show();

@@ -57,12 +57,14 @@ class ConfirmingFrame : public DialogFrame {
 public:
     explicit ConfirmingFrame(bool allow) : DialogFrame("CFG2093", nullptr), allow_(allow) {}
     int checks = 0;
+    int showings = 0;
 
 protected:
     void Btn_OKClick() override {
         ++checks;
         if (allow_) accept();
     }
+    void FormShow() override { ++showings; }
 
 private:
     bool allow_;
@@ -171,6 +173,20 @@ private slots:
         QCOMPARE(accepting.exec(), int(QDialog::Accepted));
         QVERIFY(*done);
         QCOMPARE(accepting.checks, 1);
+    }
+
+    void formShowRunsWhenTheDialogIsShownNotWhenItIsRestored() {
+        ConfirmingFrame frame(true);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.showings, 1);
+        frame.setWindowState(Qt::WindowMinimized);
+        frame.setWindowState(Qt::WindowNoState);
+        QCOMPARE(frame.showings, 1);
+        frame.hide();
+        frame.show();
+        QCOMPARE(frame.showings, 2);
+        frame.close();
     }
 };
 

@@ -46,8 +46,7 @@ void TFNew_Project::Set_Lang() {
     e_new_proj_->setToolTip(to_qstring(state_.msg(108)));
 }
 
-void TFNew_Project::showEvent(QShowEvent* event) {
-    DialogFrame::showEvent(event);
+void TFNew_Project::FormShow() {
     e_new_proj_->clear();
     e_new_proj_->setFocus();
 }

@@ -25,7 +25,7 @@ public:
     void Set_Lang();
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void FormShow() override;
     void Btn_OKClick() override;
 
 private:

@@ -45,8 +45,7 @@ void TFOpenConf::Set_Lang() {
     list_box1_->setToolTip(to_qstring(state_.msg(205)));
 }
 
-void TFOpenConf::showEvent(QShowEvent* event) {
-    DialogFrame::showEvent(event);
+void TFOpenConf::FormShow() {
     sl_ = Load_Existing_Configuration(state_.Projects_Folder);
 
     {

@@ -29,7 +29,7 @@ public:
     const std::vector<std::string>& SL() const { return sl_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void FormShow() override;
 
 private:
     void ListBox1Click(int row);

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "common/gui/qt_text.h"
@@ -86,8 +87,14 @@ DialogFrame::DialogFrame(const std::string& sw_code, QWidget* parent) : QDialog(
 }
 
 void DialogFrame::showEvent(QShowEvent* event) {
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    // A spontaneous show is the window system showing the window again (restored from the
+    // task bar): it stays where it is, with what it holds.
+    const bool shown_by_program = !event->spontaneous();
+    if (shown_by_program) {
+        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
     QDialog::showEvent(event);
+    if (shown_by_program) FormShow();
 }
 
 void DialogFrame::set_client_size(int width, int height, bool fixed) {

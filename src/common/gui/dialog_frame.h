@@ -41,7 +41,12 @@ protected:
 
     virtual void Btn_OKClick() { accept(); }
 
-    // Centres the dialog on the screen; dialogs that override it call it first.
+    // Prepares the dialog's contents each time it is shown (show(), exec()). Not run when the
+    // window system shows the window again, restored from the task bar: what the user typed
+    // stays as it was.
+    virtual void FormShow() {}
+
+    // Centres the dialog on the screen and runs FormShow, when the dialog is shown.
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -153,11 +153,6 @@ void TFBoot::Set_Lang() {
     cb_read_back_->setToolTip(to_qstring(state_.msg(1033)));
 }
 
-void TFBoot::showEvent(QShowEvent* event) {
-    DialogFrame::showEvent(event);
-    FormShow();
-}
-
 void TFBoot::FormShow() {
     Set_Lang();
     L_SW_Code()->setText(to_qstring(state_.SW_Code));

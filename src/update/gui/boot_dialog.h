@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QCloseEvent;
-class QShowEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,7 +51,7 @@ public:
     int ping_res = 0;
 
     void Set_Lang();
-    void FormShow();
+    void FormShow() override;
     void Btn_UpdateClick();
     bool Send_Ping();
 
@@ -64,7 +63,6 @@ public:
     bool busy() const { return busy_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Btn_OKClick() override { Btn_UpdateClick(); }
     void reject() override;
