@@ -99,6 +99,44 @@ TEST(MqttImage, WorkedExampleIs345BytesWithEveryAddressInPlace) {
     EXPECT_EQ(built.image, e.bytes()) << first_difference(built.image, e.bytes());
 }
 
+// Two rows per table: each row's texts follow its own record order (subscribe: input then
+// output template; publish: description, topic, input template, output template), row after
+// row, not grouped by field. Every offset below was counted by hand.
+TEST(MqttImage, TwoRowsPerTablePlaceTheirTextsRowByRow) {
+    const std::string topics = topic_file(
+        "<row Topic=\"p1\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"0\" "
+        "Template=\"$VALUE$\" OnChange=\"Y\" Mnemonic=\"d1\"/>"
+        "<row Topic=\"p2\" Retained=\"Y\" QoS=\"2\" DataType=\"String\" Dimension=\"10\" Position=\"2\" "
+        "Template=\"\" OnCMD=\"Y\" Mnemonic=\"\"/>",
+        "<row Topic=\"s1\" QoS=\"0\" DataType=\"Float\" Dimension=\"4\" Position=\"0\" Template=\"$VALUE$\"/>"
+        "<row Topic=\"s22\" QoS=\"2\" DataType=\"SInt\" Dimension=\"3\" Position=\"4\" Template=\"\"/>");
+    const auto built = build_mqtt("<Par_Gen/>", topics);
+
+    ExpectedImage e(429);
+    with_fixed_header(e)
+        .u32(0, 2).u32(4, 10).u32(8, B + 212).u16(12, 1883)
+        .u32(97, 2).u32(101, B + 213).u32(105, B + 244).u32(109, B + 252)
+        .u32(113, 2).u32(117, B + 314)
+        .u32(129, B + 212).u32(141, B + 212).u32(149, B + 212).u32(161, B + 212).u32(165, B + 212)
+        .u32(169, 1000)
+        // subscribed topics: two triples, then both texts, then both QoS values
+        .triple(213, B + 237, 2).triple(225, B + 240, 3)
+        .text(237, "s1").text(240, "s22")
+        .u32(244, 0).u32(248, 2)
+        // subscribe records at 252 and 279
+        .u32(252, 0).u32(256, 4).u32(260, 2).u32(264, B + 306).u32(268, B + 212)
+        .u32(279, 4).u32(283, 3).u32(287, 4).u32(291, B + 212).u32(295, B + 212)
+        .text(306, "$VALUE$")
+        // publish records at 314 and 363
+        .u32(314, B + 412).triple(318, B + 415, 2).u8(330, 0).u32(331, 1)
+        .u32(335, B + 212).u32(339, B + 418).u32(347, 0).u16(351, 2).u16(353, 1).u32(359, 1)
+        .u32(363, B + 212).triple(367, B + 426, 2).u8(379, 1).u32(380, 2)
+        .u32(384, B + 212).u32(388, B + 212).u32(396, 2).u16(400, 10).u16(402, 0).u32(408, 2)
+        // row 1: description, topic, output template; row 2: its topic only
+        .text(412, "d1").text(415, "p1").text(418, "$VALUE$").text(426, "p2");
+    EXPECT_EQ(built.image, e.bytes()) << first_difference(built.image, e.bytes());
+}
+
 TEST(MqttImage, WithoutEitherFileIs305BytesWithOneEmptyRowPerTable) {
     const auto built = build_mqtt(std::nullopt, std::nullopt);
     ExpectedImage e(305);
