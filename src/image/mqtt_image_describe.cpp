@@ -21,7 +21,15 @@ std::string hex32(std::uint32_t v) {
 // Reads the image without ever leaving it; collects the fields.
 class Decoder {
 public:
-    Decoder(std::span<const std::uint8_t> image, std::uint32_t base) : image_(image), base_(base) {}
+    Decoder(std::span<const std::uint8_t> image, std::uint32_t base)
+        : image_(image), base_(base), text_budget_(image.size()), next_zero_(image.size() + 1) {
+        // next_zero_[i]: offset of the first zero byte at or after i (the image's size if none),
+        // so finding a text's end costs nothing however many references lead into it.
+        next_zero_[image.size()] = image.size();
+        for (std::size_t i = image.size(); i-- > 0;) {
+            next_zero_[i] = image[i] == 0 ? i : next_zero_[i + 1];
+        }
+    }
 
     std::vector<DumpField>& fields() { return fields_; }
 
@@ -66,10 +74,19 @@ public:
         if (address < base_ || offset >= image_.size()) {
             return add(name, address, "<" + hex32(address) + " lies outside the image>");
         }
-        const auto first = image_.begin() + offset;
-        const auto zero = std::find(first, image_.end(), 0);
-        if (zero == image_.end()) return add(name, address, "<the text has no terminating zero byte>");
-        const std::string bytes(first, zero);
+        const std::size_t end = next_zero_[offset];
+        if (end == image_.size()) return add(name, address, "<the text has no terminating zero byte>");
+        // The texts of a sound image never overlap, so together they are shorter than the
+        // image. References of a damaged image may all point into one long text: past that
+        // budget a text is named, not copied again, so the output stays about the image's size.
+        const std::size_t length = end - offset;
+        if (length > text_budget_) {
+            return add(name, address, "<a text of " + std::to_string(length) +
+                                          " bytes, not shown: the texts decoded so far overlap "
+                                          "and already fill the image>");
+        }
+        text_budget_ -= length;
+        const std::string bytes(image_.begin() + offset, image_.begin() + end);
         std::string value = quoted_text(bytes);
         if (count && *count != bytes.size()) {
             value += " <the count says " + std::to_string(*count) + " bytes, the text has " +
@@ -120,6 +137,8 @@ public:
 private:
     std::span<const std::uint8_t> image_;
     std::uint32_t base_;
+    std::size_t text_budget_;  // text bytes the image can hold, less those decoded so far
+    std::vector<std::size_t> next_zero_;
     std::vector<DumpField> fields_;
 };
 

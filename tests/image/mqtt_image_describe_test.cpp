@@ -57,5 +57,34 @@ TEST(MqttImageDescribe, DamagedCountsAndReferencesAreNamedNotFollowed) {
     EXPECT_FALSE(looks_like_mqtt_image(std::span<const std::uint8_t>(image.data(), 212)));
 }
 
+// A damaged image whose table entries all point into one long text: decoding it must stay
+// about the size of the image, not one copy of the long text per entry.
+TEST(MqttImageDescribe, ReferencesIntoOneLongTextDoNotMultiplyTheOutput) {
+    const std::size_t entries = 2000;
+    const std::size_t table = 213;
+    const std::size_t text = table + 12 * entries;
+    std::vector<std::uint8_t> image = testing::build_mqtt(std::nullopt, testing::topic_file("", "")).image;
+    image.resize(64 * 1024, 'x');
+    image.back() = 0;
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(97, entries);
+    put32(101, 0x00080000 + table);
+    for (std::size_t i = 0; i < entries; ++i) {
+        put32(table + 12 * i, static_cast<std::uint32_t>(0x00080000 + text + i));
+        put32(table + 12 * i + 4, 1);
+        put32(table + 12 * i + 8, static_cast<std::uint32_t>(0x00080000 + text + i));
+    }
+    const auto fields = describe_mqtt_image(image);
+    std::size_t output = 0;
+    for (const auto& f : fields) output += f.name.size() + f.value.size();
+    EXPECT_LT(output, 4 * image.size() + 100 * fields.size());
+    // The first reference shows the text; the overlapping ones say why they are not shown.
+    EXPECT_EQ(value_of(fields, "Topic_Filters[0].CString").substr(0, 4), "\"xxx");
+    EXPECT_NE(value_of(fields, "Topic_Filters[1999].CString").find("overlap"), std::string::npos)
+        << value_of(fields, "Topic_Filters[1999].CString").substr(0, 200);
+}
+
 }  // namespace
 }  // namespace tessera
