@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/clock.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +88,21 @@ TEST(StartProgram, ReturnsAtTheLimitAndLeavesTheProgramRunning) {
     EXPECT_FALSE(fs::exists(marker));
     // Not terminated: it goes on and finishes its work.
     EXPECT_TRUE(appears_within(marker, std::chrono::seconds(30)));
+}
+
+TEST(StartProgram, LooksEvery10MsAndGivesUpAfter150SecondsOfClockTime) {
+    // Clock time only: the program runs for real, the 150 s pass on the test clock.
+    testing::FakeClock clock;
+    std::vector<std::uint64_t> looks;
+    const LaunchOutcome outcome =
+        Start_Program(kShell, {"-c", "sleep 5"}, false, clock,
+                      [&](std::uint64_t elapsed) { looks.push_back(elapsed); });
+    EXPECT_EQ(outcome.state, LaunchOutcome::State::StillRunning);
+    EXPECT_EQ(outcome.elapsed_ms, 150000u);  // more than 149999 ms
+    ASSERT_EQ(looks.size(), 15000u);
+    EXPECT_EQ(looks[0], 0u);
+    EXPECT_EQ(looks[1], 10u);
+    EXPECT_EQ(looks.back(), 149990u);
 }
 
 class FailingStart : public ::testing::TestWithParam<const char*> {};

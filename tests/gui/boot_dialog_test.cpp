@@ -18,6 +18,7 @@
 #include "app/project_store.h"
 #include "app/startup.h"
 #include "common/clock.h"
+#include "support/fake_clock.h"
 #include "support/gui/gui_test_support.h"
 #include "update/echo_client.h"
 #include "update/gui/boot_dialog.h"
@@ -31,14 +32,6 @@ using namespace tessera::testing;
 namespace {
 
 using S = EchoOutcome::Status;
-
-// Test time for the check: pauses cost no real time.
-class FakeClock final : public Clock {
-public:
-    std::uint64_t now_ms() override { return now; }
-    void sleep_ms(std::uint32_t ms) override { now += ms; }
-    std::uint64_t now = 5'000'000;
-};
 
 // An echo client that answers from a script (the last entry repeats) and lets the test look
 // at the dialog while a request is on its way.
@@ -56,7 +49,7 @@ public:
     EchoOutcome echo(const std::string& host) override {
         script_.hosts.push_back(host);
         if (script_.during_request) script_.during_request();
-        if (script_.clock != nullptr) script_.clock->now += script_.takes_ms;
+        if (script_.clock != nullptr) script_.clock->advance(script_.takes_ms);
         const EchoOutcome o = script_.outcomes.front();
         if (script_.outcomes.size() > 1) script_.outcomes.pop_front();
         return o;
