@@ -352,7 +352,10 @@ private slots:
         rig.script.takes_ms = 400;
         bool update_enabled = true, cancel_enabled = true, fields_enabled = true;
         int clicks_during_check = 0;
+        QStringList status_during_check;
         rig.script.during_request = [&] {
+            // The locked dialog says why it is locked.
+            status_during_check << rig.dialog->updater_status();
             update_enabled &= rig.find<QPushButton>("Btn_Update")->isEnabled();
             cancel_enabled &= rig.find<QPushButton>("Btn_Cancel")->isEnabled();
             // What was checked is what the job gets: the address and choices cannot change.
@@ -371,6 +374,8 @@ private slots:
         QVERIFY(!cancel_enabled);
         QVERIFY(!fields_enabled);
         QCOMPARE(int(rig.script.hosts.size()), 4);  // one check only
+        QCOMPARE(status_during_check,
+                 QStringList(4, "Checking whether the device at 192.168.2.205 answers (up to 5 s)..."));
         QVERIFY(rig.ip(1)->isEnabled());
         QVERIFY(rig.find<QPushButton>("Btn_Update")->isEnabled());
         QVERIFY(rig.find<QPushButton>("Btn_Cancel")->isEnabled());

@@ -219,9 +219,13 @@ bool TFBoot::Send_Ping() {
 
 void TFBoot::Btn_UpdateClick() {
     if (busy_ || Form_Type != 1) return;
-    l_updater_status_->clear();
     set_busy(true);
+    // The check keeps the dialog locked for up to about 5 s: say why.
+    l_updater_status_->setText(QStringLiteral("Checking whether the device at %1 answers (up to %2 s)...")
+                                   .arg(to_qstring(typed_address()))
+                                   .arg(kPingCheckMs / 1000));
     const bool answered = Send_Ping();
+    l_updater_status_->clear();
     if (answered) {
         run_updater();
         // Input held back while the updater ran (a click on Btn_Update, Enter) is delivered
