@@ -4,11 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "run_command.h"
 #include "support/temp_dir.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace tessera {
 namespace {
@@ -18,18 +15,8 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-struct CliRun {
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-CliRun cfg2093(const TempDir& scratch, const std::string& arguments) {
-    const std::string command = std::string("\"") + TESSERA_BIN_DIR "/cfg2093\" " + arguments + " >\"" +
-                                (scratch / "out.txt").string() + "\" 2>\"" + (scratch / "err.txt").string() + "\"";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(scratch / "out.txt"),
-            read_bytes(scratch / "err.txt")};
+testing::SplitOutput cfg2093(const TempDir& scratch, const std::string& arguments) {
+    return testing::run_cfg2093(scratch.path(), arguments);
 }
 
 std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
@@ -53,11 +40,11 @@ protected:
     TempDir project;
     fs::path bank1() const { return project / "bin" / "bank1.bin"; }
     fs::path bank2() const { return project / "bin" / "bank2.bin"; }
-    CliRun build() const { return cfg2093(scratch, "build " + quoted(project.path())); }
+    testing::SplitOutput build() const { return cfg2093(scratch, "build " + quoted(project.path())); }
 };
 
 TEST_F(BuildCommand, AProjectWithoutFilesBuildsSilentlyAndCreatesBin) {
-    const CliRun run = build();
+    const testing::SplitOutput run = build();
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -106,7 +93,7 @@ TEST_F(BuildCommand, AFailedBuildPrintsOneLineAndLeavesTheOldImagesAlone) {
         write_bytes(project / "ParGen.xml", kPargen);
         write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
         write_bytes(project / c.file, c.text);
-        const CliRun run = build();
+        const testing::SplitOutput run = build();
         EXPECT_EQ(run.exit_code, 1) << c.word;
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(is_one_line(run.err)) << run.err;
@@ -119,7 +106,7 @@ TEST_F(BuildCommand, AFailedBuildPrintsOneLineAndLeavesTheOldImagesAlone) {
 
 TEST_F(BuildCommand, NeitherFileIsWrittenWhenTheBuildStops) {
     write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>");
-    const CliRun run = build();
+    const testing::SplitOutput run = build();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("MQTT_Subscribe"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(bank1()));
@@ -127,13 +114,13 @@ TEST_F(BuildCommand, NeitherFileIsWrittenWhenTheBuildStops) {
 }
 
 TEST_F(BuildCommand, RefusesAMissingProjectFolderABlockedBinAndBadArguments) {
-    const CliRun missing = cfg2093(scratch, "build " + quoted(project / "nowhere"));
+    const testing::SplitOutput missing = cfg2093(scratch, "build " + quoted(project / "nowhere"));
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_TRUE(is_one_line(missing.err)) << missing.err;
     EXPECT_FALSE(fs::exists(project / "nowhere"));
 
     write_bytes(project / "bin", "a file where the folder belongs");
-    const CliRun blocked = build();
+    const testing::SplitOutput blocked = build();
     EXPECT_EQ(blocked.exit_code, 1);
     EXPECT_TRUE(is_one_line(blocked.err)) << blocked.err;
     EXPECT_NE(blocked.err.find("bin"), std::string::npos) << blocked.err;
@@ -152,7 +139,7 @@ protected:
 };
 
 TEST_F(DumpCommand, Bank2ShowsEveryTextAndTableEntryWithItsAddress) {
-    const CliRun run = cfg2093(scratch, "dump " + quoted(bank2()));
+    const testing::SplitOutput run = cfg2093(scratch, "dump " + quoted(bank2()));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     for (const char* line : {
              "bank: 2\nsize: 345\n",
@@ -175,12 +162,12 @@ TEST_F(DumpCommand, Bank2ShowsEveryTextAndTableEntryWithItsAddress) {
 }
 
 TEST_F(DumpCommand, Bank1IsToldApartBySizeAndJsonCarriesTheSameFields) {
-    const CliRun text = cfg2093(scratch, "dump " + quoted(bank1()));
+    const testing::SplitOutput text = cfg2093(scratch, "dump " + quoted(bank1()));
     EXPECT_EQ(text.exit_code, 0) << text.err;
     EXPECT_EQ(text.out.rfind("bank: 1\nsize: 2048\n", 0), 0u);
     EXPECT_NE(text.out.find("EtherNetIP_IP: 10.168.0.5"), std::string::npos) << text.out;
 
-    const CliRun json = cfg2093(scratch, "dump --json " + quoted(bank1()));
+    const testing::SplitOutput json = cfg2093(scratch, "dump --json " + quoted(bank1()));
     EXPECT_EQ(json.exit_code, 0) << json.err;
     EXPECT_EQ(json.out.rfind("{\"bank\": 1, \"size\": 2048, \"fields\": [", 0), 0u);
     EXPECT_NE(json.out.find("{\"name\": \"EtherNetIP_IP\", \"address\": 40, \"value\": \"10.168.0.5\"}"),
@@ -193,7 +180,7 @@ TEST_F(DumpCommand, Bank1IsToldApartBySizeAndJsonCarriesTheSameFields) {
     };
     EXPECT_EQ(count(json.out, "{\"name\": "), count(text.out, "  @0x"));
 
-    const CliRun json2 = cfg2093(scratch, "dump " + quoted(bank2()) + " --json --bank 2");
+    const testing::SplitOutput json2 = cfg2093(scratch, "dump " + quoted(bank2()) + " --json --bank 2");
     EXPECT_EQ(json2.exit_code, 0) << json2.err;
     EXPECT_NE(json2.out.find("{\"name\": \"Server_Address\", \"address\": 524501, \"value\": \"\\\"broker\\\"\"}"),
               std::string::npos) << json2.out;
@@ -202,7 +189,7 @@ TEST_F(DumpCommand, Bank1IsToldApartBySizeAndJsonCarriesTheSameFields) {
 TEST_F(DumpCommand, DamagedOrUnknownFilesAreReportedNotMisread) {
     // Neither size nor content tells the bank.
     write_bytes(scratch / "odd.bin", std::string(100, '\x01'));
-    const CliRun odd = cfg2093(scratch, "dump " + quoted(scratch / "odd.bin"));
+    const testing::SplitOutput odd = cfg2093(scratch, "dump " + quoted(scratch / "odd.bin"));
     EXPECT_EQ(odd.exit_code, 1);
     EXPECT_TRUE(is_one_line(odd.err)) << odd.err;
     EXPECT_EQ(cfg2093(scratch, "dump --bank 1 " + quoted(bank2())).exit_code, 1);
@@ -213,7 +200,7 @@ TEST_F(DumpCommand, DamagedOrUnknownFilesAreReportedNotMisread) {
     // A bank 2 image cut short: the references past its end are named, nothing is invented.
     const std::string image = read_bytes(bank2());
     write_bytes(scratch / "cut.bin", image.substr(0, 275));  // inside the "$VALUE$" at 271
-    const CliRun cut = cfg2093(scratch, "dump " + quoted(scratch / "cut.bin"));
+    const testing::SplitOutput cut = cfg2093(scratch, "dump " + quoted(scratch / "cut.bin"));
     EXPECT_EQ(cut.exit_code, 0) << cut.err;
     EXPECT_NE(cut.out.find("Subscribe_Data[0].Output_Template: \"\"  @0x000800D4"), std::string::npos);
     EXPECT_NE(cut.out.find("Publish_Data: <1 entries at 0x00080117 run past the end of the image>"),

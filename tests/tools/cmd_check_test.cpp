@@ -4,11 +4,8 @@
 #include <string>
 
 #include "pargen/pargen_file.h"
+#include "run_command.h"
 #include "support/temp_dir.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace tessera {
 namespace {
@@ -17,18 +14,8 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-struct CheckRun {
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-CheckRun run_check(const TempDir& scratch, const std::string& arguments) {
-    const std::string command = std::string("\"") + TESSERA_BIN_DIR "/cfg2093\" check " + arguments + " >\"" +
-                                (scratch / "out.txt").string() + "\" 2>\"" + (scratch / "err.txt").string() + "\"";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(scratch / "out.txt"),
-            read_bytes(scratch / "err.txt")};
+testing::SplitOutput run_check(const TempDir& scratch, const std::string& arguments) {
+    return testing::run_cfg2093(scratch.path(), "check " + arguments);
 }
 
 TParGenSettings valid_settings() {
@@ -46,7 +33,7 @@ protected:
 
 TEST_F(CheckCommand, PassingSettingsExitZeroAndPrintNothing) {
     save_pargen_file(project / "ParGen.xml", valid_settings());
-    const CheckRun run = run_check(scratch, project_arg());
+    const testing::SplitOutput run = run_check(scratch, project_arg());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -65,7 +52,7 @@ TEST_F(CheckCommand, FirstFailurePrintsItsMessageOnOneLineAndExitsOne) {
         TParGenSettings s = valid_settings();
         s.set_text(c.key, c.text);
         save_pargen_file(project / "ParGen.xml", s);
-        const CheckRun run = run_check(scratch, project_arg());
+        const testing::SplitOutput run = run_check(scratch, project_arg());
         EXPECT_EQ(run.exit_code, 1) << c.key;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.line);
@@ -73,7 +60,7 @@ TEST_F(CheckCommand, FirstFailurePrintsItsMessageOnOneLineAndExitsOne) {
 }
 
 TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {
-    const CheckRun run = run_check(scratch, project_arg());
+    const testing::SplitOutput run = run_check(scratch, project_arg());
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Error NTP!! Poll Time must be between 0 and 10000000 seconds\n");
     EXPECT_FALSE(std::filesystem::exists(project / "ParGen.xml")) << "checking writes nothing";
@@ -81,7 +68,7 @@ TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {
 
 TEST_F(CheckCommand, UnreadableSettingsExitTwoWithTheErrorText) {
     write_bytes(project / "ParGen.xml", "<Par_Gen><NTP_Poll_Time>5</Par_Gen>");
-    CheckRun run = run_check(scratch, project_arg());
+    testing::SplitOutput run = run_check(scratch, project_arg());
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err.find("ParGen.xml"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("not valid XML"), std::string::npos) << run.err;

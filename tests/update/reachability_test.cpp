@@ -165,7 +165,7 @@ TEST(SendPing, AReplyWithoutBytesIsNoAnswer) {
     struct Empty final : EchoClient {
         EchoOutcome echo(const std::string&) override { return {S::Reply, 0, {}}; }
     } echo;
-    const PingCheck check = Send_Ping("10.0.0.1", echo, clock);
+    const PingCheck check = Send_Ping("127.0.0.1", echo, clock);
     EXPECT_FALSE(check.answered);
     EXPECT_EQ(check.ping_res, kPingNotAnswered);
 }
