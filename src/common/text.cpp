@@ -110,8 +110,18 @@ std::string to_lower_ascii(std::string_view text) {
     return out;
 }
 
+namespace {
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
 bool equals_ignore_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    }
+    return true;
 }
 
 std::u16string utf8_to_utf16(std::string_view utf8) {
@@ -177,7 +187,13 @@ bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
-        // Plain ASCII eight bytes at a time.
+        // Plain ASCII 32 bytes at a time, then eight at a time.
+        while (n - i >= 32) {
+            std::uint64_t block[4];
+            std::memcpy(block, text.data() + i, 32);
+            if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull) != 0) break;
+            i += 32;
+        }
         while (n - i >= 8) {
             std::uint64_t block;
             std::memcpy(&block, text.data() + i, 8);

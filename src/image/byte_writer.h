@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,10 +22,10 @@ public:
 
     std::size_t position() const { return position_; }
 
-    void u8(std::uint8_t v) { little_endian(v, 1); }
-    void u16(std::uint16_t v) { little_endian(v, 2); }
-    void u32(std::uint32_t v) { little_endian(v, 4); }
-    void i32(std::int32_t v) { little_endian(static_cast<std::uint32_t>(v), 4); }
+    void u8(std::uint8_t v) { little_endian(v); }
+    void u16(std::uint16_t v) { little_endian(v); }
+    void u32(std::uint32_t v) { little_endian(v); }
+    void i32(std::int32_t v) { little_endian(static_cast<std::uint32_t>(v)); }
 
     void bytes(std::string_view data) {
         reserve(data.size());
@@ -37,9 +38,17 @@ private:
         if (n > limit_ - position_) throw std::length_error("write beyond the end of the image buffer");
     }
 
-    void little_endian(std::uint64_t v, std::size_t width) {
-        reserve(width);
-        for (std::size_t i = 0; i < width; ++i) buffer_[position_++] = static_cast<std::uint8_t>(v >> (8 * i));
+    // An unsigned integer, lowest byte first: copied as it is on little-endian hosts.
+    template <typename T>
+    void little_endian(T v) {
+        reserve(sizeof(T));
+        std::uint8_t* out = buffer_.data() + position_;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &v, sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+        position_ += sizeof(T);
     }
 
     std::span<std::uint8_t> buffer_;

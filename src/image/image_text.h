@@ -30,6 +30,15 @@ bool has_line_breaks(std::string_view text);
 // The text with every carriage return and line feed removed.
 std::string without_line_breaks(std::string_view text);
 
+// Whether a text is well-formed UTF-8 (as is_valid_utf8 decides) and whether it holds a line
+// break, found in one pass over plain ASCII text.
+struct TextCheck {
+    bool valid_utf8 = true;
+    bool line_breaks = false;
+    bool operator==(const TextCheck&) const = default;
+};
+TextCheck check_text(std::string_view text);
+
 
 // Data type code of a DataType text, after trimming and upper-casing: "STRING" 0, "INT" 1,
 // "FLOAT" 2, "BASE64" 3, "SINT" 4; any other text 0.

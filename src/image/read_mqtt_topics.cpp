@@ -1,5 +1,6 @@
 #include "image/read_mqtt_topics.h"
 
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -30,18 +31,10 @@ constexpr const char* kAttributeNames[kAttributeCount] = {
     "Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "Template", "OnChange",
     "OnCMD", "OnTimer", "Time", "Mnemonic"};
 
-// Whether two names are equal; an inline loop, since this runs for every attribute of every row.
-bool same_name(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (*a != *b) return false;
-        if (*a == '\0') return true;
-    }
-}
-
 // The slot of an attribute name, or kAttributeCount for attributes the builder does not read.
 std::size_t slot_of(const char* name) {
     for (std::size_t i = 0; i < kAttributeCount; ++i) {
-        if (same_name(name, kAttributeNames[i])) return i;
+        if (std::strcmp(name, kAttributeNames[i]) == 0) return i;
     }
     return kAttributeCount;
 }
@@ -59,11 +52,15 @@ public:
     }
 
     std::size_t slot(std::size_t position, const char* name) const {
-        if (position < count_ && same_name(name, names_[position])) return slots_[position];
+        if (position < count_ && is_name(name, position)) return slots_[position];
         return slot_of(name);
     }
 
 private:
+    bool is_name(const char* name, std::size_t position) const {
+        return std::strcmp(name, names_[position]) == 0;
+    }
+
     const char* names_[publish_column::Count] = {};
     std::size_t slots_[publish_column::Count] = {};
     std::size_t count_ = 0;
@@ -93,6 +90,22 @@ public:
 
     MqttText required_text(Attribute attribute) const {
         const std::optional<MqttText> value = optional_text(attribute);
+        if (!value) fail(attribute, "is missing");
+        return *value;
+    }
+
+    // The attribute's text without carriage returns and line feeds (kept in the store only
+    // when it had any), or nothing when it is missing.
+    std::optional<MqttText> optional_line(Attribute attribute, MqttTextStore& store) const {
+        if (values_[attribute] == nullptr) return std::nullopt;
+        const MqttText value = values_[attribute];
+        const TextCheck check = check_text(value);
+        if (!check.valid_utf8) fail(attribute, "is not valid UTF-8 text");
+        return check.line_breaks ? store.keep(without_line_breaks(value)) : value;
+    }
+
+    MqttText required_line(Attribute attribute, MqttTextStore& store) const {
+        const std::optional<MqttText> value = optional_line(attribute, store);
         if (!value) fail(attribute, "is missing");
         return *value;
     }
@@ -147,15 +160,9 @@ pugi::xml_node table_of(pugi::xml_node root, TopicTableKind kind, const std::str
     return table;
 }
 
-// The text without carriage returns and line feeds; kept in the record's store only when the
-// text had any.
-MqttText one_line(MqttText text, MqttTextStore& store) {
-    return has_line_breaks(text) ? store.keep(without_line_breaks(text)) : text;
-}
-
 void read_publish_row(const RowReader& in, bool full_mode, MqttTextStore& store,
                       TMQTT_Publish_Data& out) {
-    out.Publish_Topic.CString = one_line(in.required_text(kTopic), store);
+    out.Publish_Topic.CString = in.required_line(kTopic, store);
     out.Retained = is_checked(in.required_text(kRetained)) ? 1 : 0;
     out.QoS = in.required_qos();
     out.Options = 0;
@@ -168,8 +175,8 @@ void read_publish_row(const RowReader& in, bool full_mode, MqttTextStore& store,
             out.Timer = integer_field<std::uint32_t>(trim(*time), 0);
         }
     }
-    const std::optional<MqttText> template_text = in.optional_text(kTemplate);
-    out.Output_Template = template_text ? one_line(*template_text, store) : kValueTemplate;
+    const std::optional<MqttText> template_text = in.optional_line(kTemplate, store);
+    out.Output_Template = template_text ? *template_text : kValueTemplate;
     out.Input_Template = {};
     out.Source_IP_Address = 0;
     if (full_mode) {
@@ -186,7 +193,7 @@ void read_publish_row(const RowReader& in, bool full_mode, MqttTextStore& store,
 
 void read_subscribe_row(const RowReader& in, bool full_mode, MqttTextStore& store, TMQTTString& topic,
                         std::int32_t& qos, TMQTT_Subscribe_Data& out) {
-    topic.CString = one_line(in.required_text(kTopic), store);
+    topic.CString = in.required_line(kTopic, store);
     qos = in.required_qos();
     const std::optional<MqttText> template_text = in.optional_text(kTemplate);
     out.Input_Template = template_text ? *template_text : kValueTemplate;
