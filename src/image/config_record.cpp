@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "common/project_error.h"
 #include "common/text.h"
 #include "common/xml.h"
 #include "image/config_record_bytes.h"
@@ -22,9 +21,7 @@ namespace {
 // integer and takes the fallback: the settings dialog writes numbers without blanks and reads
 // such texts the same way, so the image never holds a value the dialog would not show.
 std::int64_t read_number(pugi::xml_node root, const std::string& key, std::int64_t fallback) {
-    const std::optional<std::string> text = xml::child_text(root, key.c_str());
-    if (!text) return fallback;
-    return parse_whole_number(*text).value_or(fallback);
+    return whole_number_of(xml::child_text(root, key.c_str())).value_or(fallback);
 }
 
 // A flag is set only when its text is exactly "1": not "01", not " 1", not "true".
@@ -132,12 +129,7 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
         }
         case ConfigRule::Text: {
             const std::string key(field.key);
-            const std::string text = xml::child_text(root, key.c_str()).value_or("");
-            if (!is_valid_utf8(text)) {
-                throw ProjectError("Cannot build the device images: in the file \"" + context.file_name +
-                                   "\", the text of " + key + " is not valid UTF-8.");
-            }
-            store_text(record, field, text);
+            store_text(record, field, checked_key_text(root, key.c_str(), context.file_name).value_or(""));
             return;
         }
         case ConfigRule::DhcpFlags: {

@@ -7,9 +7,21 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/project_error.h"
 #include "common/text.h"
+#include "common/xml.h"
 
 namespace tessera {
+
+std::optional<std::string> checked_key_text(pugi::xml_node settings_root, const char* key,
+                                            const std::string& file_name) {
+    std::optional<std::string> text = xml::child_text(settings_root, key);
+    if (text && !is_valid_utf8(*text)) {
+        throw ProjectError("Cannot build the device images: in the file \"" + file_name +
+                           "\", the text of " + key + " is not valid UTF-8.");
+    }
+    return text;
+}
 
 std::optional<std::int64_t> whole_number_of(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;

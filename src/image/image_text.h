@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <pugixml.hpp>
+
 namespace tessera {
 
 // Conversions the image builder applies to the texts of ParGen.xml and MQTT_Set_Topic.xml.
@@ -15,6 +17,11 @@ template <typename T>
 T low_order_bits(std::int64_t value) {
     return static_cast<T>(static_cast<std::uint64_t>(value));
 }
+
+// The text of a ParGen.xml key, or nothing when the key is missing. A text that is not valid
+// UTF-8 stops the build with a ProjectError naming the file and the key.
+std::optional<std::string> checked_key_text(pugi::xml_node settings_root, const char* key,
+                                            const std::string& file_name);
 
 // The text read as a whole decimal number into a field of type T; a missing text, or one
 // that is not a whole number, gives the fallback.

@@ -1,6 +1,5 @@
 #include "image/mqtt_pargen.h"
 
-#include "common/project_error.h"
 #include "common/xml.h"
 #include "common/text.h"
 #include "image/image_text.h"
@@ -15,12 +14,8 @@ public:
         : root_(root), file_(file_name), store_(store) {}
 
     MqttText text(const char* key) const {
-        std::optional<std::string> value = xml::child_text(root_, key);
+        std::optional<std::string> value = checked_key_text(root_, key, file_);
         if (!value || value->empty()) return {};
-        if (!is_valid_utf8(*value)) {
-            throw ProjectError("Cannot build the device images: in the file \"" + file_ +
-                               "\", the text of " + key + " is not valid UTF-8.");
-        }
         return store_.keep(std::move(*value));
     }
 
