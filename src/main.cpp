@@ -5,13 +5,12 @@
 #include <exception>
 
 #include "app/app_state.h"
+#include "app/gui/application.h"
 #include "app/gui/main_window.h"
 #include "app/program_folder.h"
 #include "app/startup.h"
 #include "common/gui/qt_prompter.h"
 #include "common/gui/qt_text.h"
-#include "update/gui/boot_dialog.h"
-#include "update/gui/update_device.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -27,16 +26,9 @@ int main(int argc, char** argv) {
     }
 
     tessera::gui::QtPrompter prompter;
-    // Creates the project dialogs with it; the dialogs of the other steps are created here,
-    // after the main window, and plug into it through set_step_actions and add_set_lang.
-    tessera::TFTesseraFirmWare window(state, prompter);
+    tessera::Application application(state, prompter);
+    tessera::TFTesseraFirmWare& window = application.main_window();
     prompter.set_parent(&window);
-
-    tessera::TFBoot boot(state, prompter, &window);
-    window.add_set_lang([&boot] { boot.Set_Lang(); });
-    tessera::StepActions actions;
-    actions.update_device = [&state, &boot] { tessera::Update_Device(state, boot); };
-    window.set_step_actions(actions);
 
     window.show();
     return QApplication::exec();

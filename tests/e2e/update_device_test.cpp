@@ -12,13 +12,12 @@
 
 #include <pugixml.hpp>
 
+#include "app/gui/application.h"
 #include "app/gui/main_window.h"
-#include "app/gui/step_actions.h"
 #include "common/paths.h"
 #include "support/gui/gui_test_support.h"
 #include "update/echo_client.h"
 #include "update/gui/boot_dialog.h"
-#include "update/gui/update_device.h"
 #include "update/updater_handoff.h"
 
 namespace fs = std::filesystem;
@@ -58,11 +57,7 @@ private slots:
         write_bytes(rig.home / "MASTER" / "Fwimg2093.sim", std::string(1000, '\x5A'));
 
         TFTesseraFirmWare& w = rig.start();
-        TFBoot boot(rig.state, rig.prompter, &w);
-        w.add_set_lang([&boot] { boot.Set_Lang(); });
-        StepActions actions;
-        actions.update_device = [&] { Update_Device(rig.state, boot); };
-        w.set_step_actions(actions);
+        TFBoot& boot = rig.app->boot_dialog();
 
         // Step 1: a new configuration.
         auto created = when_modal([](QWidget* d) {
@@ -127,10 +122,6 @@ private slots:
         AppRig rig;
         fs::copy_file(TESSERA_BIN_DIR "/Ethernet_Update", updater_program_path(rig.home.path()));
         TFTesseraFirmWare& w = rig.start();
-        TFBoot boot(rig.state, rig.prompter, &w);
-        StepActions actions;
-        actions.update_device = [&] { Update_Device(rig.state, boot); };
-        w.set_step_actions(actions);
         auto created = when_modal([](QWidget* d) {
             QTest::keyClicks(child<QLineEdit>(d, "E_New_Proj"), "Broken");
             click(d, "Btn_OK");

@@ -226,6 +226,7 @@ private slots:
         fs::create_directories(rig.home / "PROJECTS" / "P");
         testing::write_bytes(rig.home / "Tessera.xml", settings_xml("P", "English", "0", "0"));
         TFTesseraFirmWare& w = rig.start();
+        w.set_step_actions({});
         const auto before = rig.home.tree();
         for (const char* name : {"Btn_Info", "Btn_Opz", "Btn_Prm_Gen", "Btn_MQTT_Set_Topic", "Btn_CreateBin"}) {
             QTest::mouseClick(child<QAbstractButton>(&w, name), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QTimer>
 
+#include "app/gui/application.h"
 #include "app/gui/main_window.h"
 #include "app/program_folder.h"
 #include "app/startup.h"
@@ -42,7 +43,8 @@ AppRig::~AppRig() = default;
 
 TFTesseraFirmWare& AppRig::start() {
     Form_Create(state, resolve_program_folder());
-    window = std::make_unique<TFTesseraFirmWare>(state, prompter);
+    app = std::make_unique<Application>(state, prompter);
+    window = &app->main_window();
     window->show();
     return *window;
 }

@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 
 namespace tessera {
+class Application;
 class TFTesseraFirmWare;
 }
 
@@ -56,7 +57,8 @@ struct AppRig {
     ProgramFolder home;
     AppState state;
     QtRecordingPrompter prompter;
-    std::unique_ptr<TFTesseraFirmWare> window;
+    std::unique_ptr<Application> app;     // the program as main builds it
+    TFTesseraFirmWare* window = nullptr;  // its main window
 
     AppRig();
     ~AppRig();
