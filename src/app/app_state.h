@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "lang/message_table.h"
 
 namespace tessera {
 
 // The process-wide state the main window owns. One object per run, passed by reference to
 // whoever needs it. A project is active exactly when Project_Folder is not empty; then
-// Project_Name is not empty and Project_Folder is Projects_Folder / Project_Name.
+// settings.Project_Name is not empty and Project_Folder is Projects_Folder / that name.
 struct AppState {
     MessageTable messages;
 
@@ -20,7 +21,10 @@ struct AppState {
     std::filesystem::path Projects_Folder;
     std::filesystem::path Language_Folder;
 
-    std::string Project_Name;
+    // What Tessera.xml keeps: the active project's name, the last device address, the
+    // language and the four options.
+    Settings settings;
+
     std::filesystem::path Project_Folder;
     std::filesystem::path ParGen_File;
     std::filesystem::path Topic_File;
@@ -31,14 +35,9 @@ struct AppState {
     std::string SW_Code = "CFG2093";
     std::string SW_Desc = "EtherNet/IP / MQTT - Converter";
 
-    std::string Last_IP = "192.168.2.205";
+    // The update dialog's last choices of this run (not kept in Tessera.xml).
     int Update_Option = 0;
     bool Read_Back = true;
-    std::string Current_Language = "English";
-    bool Opt_Internet = false;
-    bool Opt_Update = false;
-    bool Opt_Jump_Field = false;
-    bool Opt_Auto_Size = false;
 
     std::vector<std::string> Row_Clipboard;
 

@@ -44,7 +44,7 @@ bool is_project_folder(const AppState& state, const std::string& name) {
 }
 
 void activate(AppState& state, const std::string& name) {
-    state.Project_Name = name;
+    state.settings.Project_Name = name;
     state.Project_Folder = name.empty() ? fs::path{} : project_path(state, name);
 }
 
@@ -58,7 +58,7 @@ void Set_Files(AppState& state) {
 }
 
 void restore_last_project(AppState& state) {
-    activate(state, is_project_folder(state, state.Project_Name) ? state.Project_Name : std::string{});
+    activate(state, is_project_folder(state, state.settings.Project_Name) ? state.settings.Project_Name : std::string{});
 }
 
 bool is_valid_project_name(const std::string& name) {

@@ -34,8 +34,8 @@ Settings settings_from_document(const pugi::xml_document& doc) {
     Settings s;
     const pugi::xml_node root = xml::first_node(doc);
     s.Project_Name = group_value(root, "lastproj", "projectname").value_or("");
-    s.Last_IP = group_value(root, "lastipadd", "ipaddress").value_or("192.168.2.205");
-    s.Current_Language = group_value(root, "lastlang", "language").value_or("English");
+    s.Last_IP = group_value(root, "lastipadd", "ipaddress").value_or(kDefaultDeviceAddress);
+    s.Current_Language = group_value(root, "lastlang", "language").value_or(kDefaultLanguage);
     s.Opt_Internet = flag(root, "enable_internet");
     s.Opt_Update = flag(root, "enable_update");
     s.Opt_Jump_Field = flag(root, "enable_jump_field_tables");
@@ -79,30 +79,8 @@ void write_settings_file(const fs::path& file, const Settings& settings) {
 
 fs::path settings_file_path(const AppState& state) { return state.Program_Folder / "Tessera.xml"; }
 
-Settings settings_of(const AppState& state) {
-    Settings s;
-    s.Project_Name = state.Project_Name;
-    s.Last_IP = state.Last_IP;
-    s.Current_Language = state.Current_Language;
-    s.Opt_Internet = state.Opt_Internet;
-    s.Opt_Update = state.Opt_Update;
-    s.Opt_Jump_Field = state.Opt_Jump_Field;
-    s.Opt_Auto_Size = state.Opt_Auto_Size;
-    return s;
-}
-
-void apply_settings(AppState& state, const Settings& s) {
-    state.Project_Name = s.Project_Name;
-    state.Last_IP = s.Last_IP;
-    state.Current_Language = s.Current_Language;
-    state.Opt_Internet = s.Opt_Internet;
-    state.Opt_Update = s.Opt_Update;
-    state.Opt_Jump_Field = s.Opt_Jump_Field;
-    state.Opt_Auto_Size = s.Opt_Auto_Size;
-}
-
 void Save_Setting(const AppState& state) {
-    write_settings_file(settings_file_path(state), settings_of(state));
+    write_settings_file(settings_file_path(state), state.settings);
 }
 
 }  // namespace tessera

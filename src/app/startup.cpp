@@ -22,19 +22,18 @@ void Form_Create(AppState& state, const fs::path& program_folder) {
         fs::create_directory(folder, ignored);
     }
 
-    state.Project_Name.clear();
     state.Read_Back = true;
 
-    apply_settings(state, read_settings_file(settings_file_path(state)));
+    state.settings = read_settings_file(settings_file_path(state));
     state.Project_Folder.clear();
 
-    Load_Language(state.messages, state.Language_Folder, state.Current_Language);
+    Load_Language(state.messages, state.Language_Folder, state.settings.Current_Language);
 
     restore_last_project(state);
     Set_Files(state);
     state.Row_Clipboard.clear();
 }
 
-bool update_timer_enabled(const AppState& state) { return state.Opt_Internet && state.Opt_Update; }
+bool update_timer_enabled(const AppState& state) { return state.settings.Opt_Internet && state.settings.Opt_Update; }
 
 }  // namespace tessera

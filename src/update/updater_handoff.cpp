@@ -43,7 +43,7 @@ UpdateJob update_job_for(const AppState& state, const std::string& ip_address, U
 LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, UpdateOption option,
                               bool read_back, Clock& clock, const WaitPoll& poll,
                               std::uint32_t limit_ms) {
-    state.Last_IP = ip_address;
+    state.settings.Last_IP = ip_address;
     state.Update_Option = static_cast<int>(option);
     state.Read_Back = read_back;
     Compile_XML_Parameter_New_Boot(update_job_for(state, ip_address, option, read_back),

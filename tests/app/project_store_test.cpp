@@ -44,7 +44,7 @@ TEST_F(StoreFixture, NewProjectCreatesItsFolderWithBinAndBecomesActive) {
     EXPECT_TRUE(fs::is_directory(dir / "PROJECTS" / "Line 1" / "bin"));
     EXPECT_EQ(tree(), (std::set<std::string>{"PROJECTS", "PROJECTS/Line 1", "PROJECTS/Line 1/bin"}));
     EXPECT_TRUE(state.project_active());
-    EXPECT_EQ(state.Project_Name, "Line 1");
+    EXPECT_EQ(state.settings.Project_Name, "Line 1");
     EXPECT_EQ(state.Project_Folder, dir / "PROJECTS" / "Line 1");
     EXPECT_EQ(state.ParGen_File, dir / "PROJECTS" / "Line 1" / "ParGen.xml");
     EXPECT_EQ(state.Topic_File, dir / "PROJECTS" / "Line 1" / "MQTT_Set_Topic.xml");
@@ -63,7 +63,7 @@ TEST_F(StoreFixture, NameIsTakenExactlyAsTypedWithBlanksAndNonAsciiLetters) {
         }
         ASSERT_EQ(result, 0);
         EXPECT_TRUE(fs::is_directory(state.Projects_Folder / utf8_to_path(name) / "bin"));
-        EXPECT_EQ(state.Project_Name, name);
+        EXPECT_EQ(state.settings.Project_Name, name);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(StoreFixture, NamesThatAreNotOneFolderNameAreRefusedWith105AndCreateNothi
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
         EXPECT_EQ(create_new_project(state, name), 105);
-        EXPECT_EQ(state.Project_Name, "Keep");
+        EXPECT_EQ(state.settings.Project_Name, "Keep");
         EXPECT_EQ(state.Project_Folder, state.Projects_Folder / "Keep");
         EXPECT_EQ(state.ParGen_File, state.Projects_Folder / "Keep" / "ParGen.xml");
     }
@@ -142,14 +142,14 @@ TEST(ProjectSearch, FindsTheFirstNameEqualIgnoringCase) {
 TEST_F(StoreFixture, OpenProjectActivatesANameOrNothing) {
     fs::create_directory(state.Projects_Folder / "Line 1");
     open_project(state, "Line 1");
-    EXPECT_EQ(state.Project_Name, "Line 1");
+    EXPECT_EQ(state.settings.Project_Name, "Line 1");
     EXPECT_EQ(state.Project_Folder, state.Projects_Folder / "Line 1");
     EXPECT_EQ(state.ParGen_File, state.Projects_Folder / "Line 1" / "ParGen.xml");
     EXPECT_EQ(current_project_name(state), "Line 1");
 
     open_project(state, "");
     EXPECT_FALSE(state.project_active());
-    EXPECT_EQ(state.Project_Name, "");
+    EXPECT_EQ(state.settings.Project_Name, "");
     EXPECT_EQ(current_project_name(state), "");
 }
 
@@ -162,7 +162,7 @@ TEST_F(StoreFixture, OpeningANameWhoseFolderIsGoneLeavesNoProjectActive) {
         ASSERT_TRUE(state.project_active());
         open_project(state, name);
         EXPECT_FALSE(state.project_active());
-        EXPECT_EQ(state.Project_Name, "");
+        EXPECT_EQ(state.settings.Project_Name, "");
         EXPECT_EQ(state.ParGen_File, fs::path("ParGen.xml"));
     }
 }
@@ -182,7 +182,7 @@ TEST_F(StoreFixture, AnyFolderThatOpenOpensIsRestoredAtTheNextStart) {
         state.Project_Folder.clear();
         restore_last_project(state);
         EXPECT_TRUE(state.project_active());
-        EXPECT_EQ(state.Project_Name, name);
+        EXPECT_EQ(state.settings.Project_Name, name);
         EXPECT_EQ(state.Project_Folder, state.Projects_Folder / name);
     }
 }
@@ -197,11 +197,11 @@ TEST_F(StoreFixture, RestoreKeepsOnlyAnExistingSingleFolderName) {
                  {"../MASTER", false}, {"..", false}, {"Line 1/", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state.Project_Name = c.name;
+        state.settings.Project_Name = c.name;
         state.Project_Folder.clear();
         restore_last_project(state);
         EXPECT_EQ(state.project_active(), c.active);
-        EXPECT_EQ(state.Project_Name, c.active ? c.name : "");
+        EXPECT_EQ(state.settings.Project_Name, c.active ? c.name : "");
     }
 }
 

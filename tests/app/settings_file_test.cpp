@@ -57,8 +57,11 @@ TEST(SettingsFile, EverySevenValuesSurviveARoundTrip) {
         expect_same(read_settings_file(dir / "Tessera.xml"), s);
         // And through the process-wide state, as start-up takes them and Save_Setting gives them back.
         AppState state;
-        apply_settings(state, read_settings_file(dir / "Tessera.xml"));
-        expect_same(settings_of(state), s);
+        state.Program_Folder = dir.path();
+        state.settings = read_settings_file(settings_file_path(state));
+        fs::remove(dir / "Tessera.xml");
+        Save_Setting(state);
+        expect_same(read_settings_file(dir / "Tessera.xml"), s);
     }
 }
 
@@ -66,14 +69,14 @@ TEST(SettingsFile, SaveSettingWritesTheStateIntoTheProgramFolder) {
     TempDir dir;
     AppState state;
     state.Program_Folder = dir.path();
-    state.Project_Name = "P";
-    state.Last_IP = "1.2.3.4";
-    state.Current_Language = "Deutsch";
-    state.Opt_Update = true;
-    state.Opt_Auto_Size = true;
+    state.settings.Project_Name = "P";
+    state.settings.Last_IP = "1.2.3.4";
+    state.settings.Current_Language = "Deutsch";
+    state.settings.Opt_Update = true;
+    state.settings.Opt_Auto_Size = true;
     Save_Setting(state);
     const Settings back = read_settings_file(dir / "Tessera.xml");
-    expect_same(back, settings_of(state));
+    expect_same(back, state.settings);
     EXPECT_EQ(back.Project_Name, "P");
     EXPECT_TRUE(back.Opt_Update);
     EXPECT_FALSE(back.Opt_Internet);

@@ -30,9 +30,9 @@ TEST(FormCreate, FirstStartInAnEmptyFolder) {
     EXPECT_EQ(state.Projects_Folder, dir / "PROJECTS");
     EXPECT_EQ(state.Language_Folder, dir / "LANGUAGE");
     EXPECT_FALSE(state.project_active());
-    EXPECT_EQ(state.Project_Name, "");
-    EXPECT_EQ(state.Current_Language, "English");
-    EXPECT_EQ(state.Last_IP, "192.168.2.205");
+    EXPECT_EQ(state.settings.Project_Name, "");
+    EXPECT_EQ(state.settings.Current_Language, "English");
+    EXPECT_EQ(state.settings.Last_IP, "192.168.2.205");
     EXPECT_FALSE(update_timer_enabled(state));
     EXPECT_TRUE(state.Read_Back);
     EXPECT_EQ(state.messages.size(), 5300u);
@@ -47,11 +47,11 @@ TEST(FormCreate, RestoresTheLastProjectAndReadsTheLanguageFile) {
     write_bytes(dir / "Tessera.xml", settings_xml("Line 1", "Italiano", "1", "1"));
     AppState state;
     Form_Create(state, dir.path());
-    EXPECT_EQ(state.Project_Name, "Line 1");
+    EXPECT_EQ(state.settings.Project_Name, "Line 1");
     EXPECT_EQ(state.Project_Folder, dir / "PROJECTS" / "Line 1");
     EXPECT_EQ(state.ParGen_File, dir / "PROJECTS" / "Line 1" / "ParGen.xml");
-    EXPECT_EQ(state.Last_IP, "10.0.0.9");
-    EXPECT_EQ(state.Current_Language, "Italiano");
+    EXPECT_EQ(state.settings.Last_IP, "10.0.0.9");
+    EXPECT_EQ(state.settings.Current_Language, "Italiano");
     EXPECT_EQ(state.msg(15), "Nuova Configurazione");
     EXPECT_TRUE(update_timer_enabled(state));
 }
@@ -62,7 +62,7 @@ TEST(FormCreate, ADeletedProjectLeavesNoneActiveAndIsForgottenAtTheNextSave) {
     AppState state;
     Form_Create(state, dir.path());
     EXPECT_FALSE(state.project_active());
-    EXPECT_EQ(state.Project_Name, "");
+    EXPECT_EQ(state.settings.Project_Name, "");
     EXPECT_FALSE(update_timer_enabled(state));  // internet on, update off
     Save_Setting(state);
     EXPECT_EQ(read_settings_file(dir / "Tessera.xml").Project_Name, "");
@@ -73,7 +73,7 @@ TEST(FormCreate, AMissingLanguageFileFallsBackToEnglishAndIsSavedAsSuch) {
     write_bytes(dir / "Tessera.xml", settings_xml("", "Klingon", "0", "0"));
     AppState state;
     Form_Create(state, dir.path());
-    EXPECT_EQ(state.Current_Language, "English");
+    EXPECT_EQ(state.settings.Current_Language, "English");
     EXPECT_EQ(state.msg(15), "New Configuration");
     Save_Setting(state);
     EXPECT_EQ(read_settings_file(dir / "Tessera.xml").Current_Language, "English");

@@ -113,7 +113,7 @@ private slots:
         QVERIFY(log.find("Operation 3 of 3: write the bank 2 image") != std::string::npos);
 
         // The address is remembered and saved with the settings at exit.
-        QCOMPARE(rig.state.Last_IP, std::string("127.0.0.1"));
+        QCOMPARE(rig.state.settings.Last_IP, std::string("127.0.0.1"));
         w.close();
         QVERIFY(read_bytes(rig.home / "Tessera.xml").find("127.0.0.1") != std::string::npos);
     }

@@ -166,7 +166,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.ip(1)));
         d.close();
 
-        rig.state.Last_IP = " 10 . 1 . 2 . 3 ";
+        rig.state.settings.Last_IP = " 10 . 1 . 2 . 3 ";
         rig.state.Update_Option = 2;
         rig.state.Read_Back = false;
         d.show();
@@ -179,7 +179,7 @@ private slots:
         // An address that does not split: the fields keep what they had.
         rig.set_ip("7", "x", "", "9");
         for (const char* last : {"10.1.2.256", "", "10.1.2"}) {
-            rig.state.Last_IP = last;
+            rig.state.settings.Last_IP = last;
             d.show();
             QCOMPARE(rig.dialog->typed_address(), std::string("7.x..9"));
             d.close();
@@ -238,7 +238,7 @@ private slots:
 
         QCOMPARE(rig.prompter.texts(), QStringList());
         QCOMPARE(rig.script.hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
-        QCOMPARE(rig.state.Last_IP, std::string("127.0.0.1"));
+        QCOMPARE(rig.state.settings.Last_IP, std::string("127.0.0.1"));
         QCOMPARE(rig.state.Update_Option, 2);
         QCOMPARE(rig.state.Read_Back, false);
         UpdateJob expected;
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(int(rig.script.hosts.size()), 13);  // five seconds of requests
         QCOMPARE(rig.dialog->ping_res, 2);
         QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
-        QCOMPARE(rig.state.Last_IP, std::string("192.168.2.205"));
+        QCOMPARE(rig.state.settings.Last_IP, std::string("192.168.2.205"));
         QVERIFY(rig.dialog->updater_status().isEmpty());
         rig.dialog->close();
     }

@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(label_text(w, "L_Name_Conf_L2"),
                  QString("Use Step1 to open or create new configuration"));
         QVERIFY(!child<QTimer>(&w, "Timer_Update")->isActive());
-        QCOMPARE(rig.state.Current_Language, std::string("English"));
-        QCOMPARE(rig.state.Last_IP, std::string("192.168.2.205"));
+        QCOMPARE(rig.state.settings.Current_Language, std::string("English"));
+        QCOMPARE(rig.state.settings.Last_IP, std::string("192.168.2.205"));
         QCOMPARE(w.windowTitle(), QString("Corvane - Configurator CFG2093 - EtherNet/IP / MQTT "));
         QCOMPARE(label_text(w, "L_SW_Code"), QString("CFG2093"));
         QCOMPARE(label_text(w, "L_SW_Desc"), QString("EtherNet/IP / MQTT - Converter"));
@@ -147,7 +147,7 @@ private slots:
         TFTesseraFirmWare& w = rig.start();
         QCOMPARE(label_text(w, "L_Name_Conf"), rig.msg(9));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), rig.msg(10));
-        QCOMPARE(rig.state.Project_Name, std::string());
+        QCOMPARE(rig.state.settings.Project_Name, std::string());
         QVERIFY(w.close());
         QCOMPARE(read_settings_file(rig.home / "Tessera.xml").Project_Name, std::string());
         QCOMPARE(read_settings_file(rig.home / "Tessera.xml").Last_IP, std::string("10.0.0.9"));
@@ -263,15 +263,15 @@ private slots:
         QVERIFY(!fs::exists(rig.home / "Tessera.xml"));
         // Options confirmed after switching both internet options on: saved, timer runs.
         log.options_result = true;
-        rig.state.Opt_Internet = true;
-        rig.state.Opt_Update = true;
+        rig.state.settings.Opt_Internet = true;
+        rig.state.settings.Opt_Update = true;
         QTest::mouseClick(child<QToolButton>(&w, "Btn_Opz"), Qt::LeftButton);
         QCOMPARE(log.ran, QStringList({"about", "options", "options"}));
         QVERIFY(rig.prompter.shown().empty());
         QVERIFY(read_settings_file(rig.home / "Tessera.xml").Opt_Update);
         QVERIFY(child<QTimer>(&w, "Timer_Update")->isActive());
         // And off again.
-        rig.state.Opt_Update = false;
+        rig.state.settings.Opt_Update = false;
         QTest::mouseClick(child<QToolButton>(&w, "Btn_Opz"), Qt::LeftButton);
         QVERIFY(!child<QTimer>(&w, "Timer_Update")->isActive());
         w.close();
@@ -316,7 +316,7 @@ private slots:
         AppRig rig;
         TFTesseraFirmWare& w = rig.start();
         QVERIFY(create_new_project(rig.state, "Line 1") == 0);
-        rig.state.Last_IP = "10.1.1.1";
+        rig.state.settings.Last_IP = "10.1.1.1";
         QTest::mouseClick(child<QToolButton>(&w, "Btn_Close"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
         const Settings saved = read_settings_file(rig.home / "Tessera.xml");

@@ -129,7 +129,7 @@ private slots:
         click(&w, "Btn_New");
         QVERIFY(*done);
         QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(105)});
-        QCOMPARE(rig.state.Project_Name, std::string("ab"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("ab"));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("ab"));
         w.close();
     }
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(*done);
         QCOMPARE(left_over, QString());
         QVERIFY(rig.prompter.shown().empty());
-        QCOMPARE(rig.state.Project_Name, std::string("Fresh"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("Fresh"));
         QVERIFY(fs::is_directory(rig.home / "PROJECTS" / "Fresh" / "bin"));
         w.close();
     }
@@ -211,7 +211,7 @@ private slots:
         testing::write_bytes(rig.home / "PROJECTS" / "not a project.txt", "");
         TFTesseraFirmWare& w = rig.start();
         // The active project as the settings of another workstation may have spelled it.
-        rig.state.Project_Name = "line 1";
+        rig.state.settings.Project_Name = "line 1";
         rig.state.Project_Folder = rig.state.Projects_Folder / "line 1";
         ListSeen seen;
         auto done = when_modal([&](QWidget* d) {
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(seen.names, QStringList({"alpha", "Beta", "Line 1", "zeta"}));
         QCOMPARE(seen.selected, QString("Line 1"));
         QCOMPARE(w.open_conf_dialog()->Name_Conf(), std::string("Line 1"));
-        QCOMPARE(rig.state.Project_Name, std::string("Line 1"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("Line 1"));
         QCOMPARE(rig.state.Project_Folder, rig.home / "PROJECTS" / "Line 1");
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("Line 1"));
         w.close();
@@ -238,7 +238,7 @@ private slots:
         auto done = when_modal([](QWidget* d) { click(d, "Btn_OK"); });
         click(&w, "Btn_Open");
         QVERIFY(*done);
-        QCOMPARE(rig.state.Project_Name, std::string("a"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("a"));
         QCOMPARE(label_text(w, "L_Name_Conf"), rig.msg(11));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("a"));
         QCOMPARE(rig.state.Topic_File, rig.home / "PROJECTS" / "a" / "MQTT_Set_Topic.xml");
@@ -277,7 +277,7 @@ private slots:
         });
         click(&w, "Btn_Open");
         QVERIFY(*done);
-        QCOMPARE(rig.state.Project_Name, std::string("two"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("two"));
 
         // Shown again: the active project is preselected; a Cancel changes nothing.
         QString selected;
@@ -290,7 +290,7 @@ private slots:
         click(&w, "Btn_Open");
         QVERIFY(*done);
         QCOMPARE(selected, QString("two"));
-        QCOMPARE(rig.state.Project_Name, std::string("two"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("two"));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("two"));
         w.close();
     }
@@ -302,7 +302,7 @@ private slots:
         auto done = when_modal([](QWidget* d) { click(d, "Btn_OK"); });
         click(&w, "Btn_Open");
         QVERIFY(*done);
-        QCOMPARE(rig.state.Project_Name, std::string("Old"));
+        QCOMPARE(rig.state.settings.Project_Name, std::string("Old"));
 
         fs::remove_all(rig.home / "PROJECTS" / "Old");
         done = when_modal([](QWidget* d) { click(d, "Btn_OK"); });

@@ -24,7 +24,7 @@ protected:
         state.Program_Folder = home.path();
         state.Master_Folder = home / "MASTER";
         state.Projects_Folder = home / "PROJECTS";
-        state.Project_Name = "Line 1";
+        state.settings.Project_Name = "Line 1";
         state.Project_Folder = state.Projects_Folder / "Line 1";
     }
 
@@ -44,7 +44,7 @@ TEST_F(HandOff, RemembersTheChoicesWritesTheJobAndWaitsForTheUpdater) {
         hand_off_update(state, "127.0.0.1", UpdateOption::Configuration, false, clock, {}, 60000);
     EXPECT_EQ(outcome.state, LaunchOutcome::State::Ended);
     EXPECT_EQ(outcome.end.exit_code, 7);
-    EXPECT_EQ(state.Last_IP, "127.0.0.1");
+    EXPECT_EQ(state.settings.Last_IP, "127.0.0.1");
     EXPECT_EQ(state.Update_Option, 2);
     EXPECT_FALSE(state.Read_Back);
     // The job was complete when the updater started, and it got no arguments.

@@ -217,12 +217,12 @@ void TFTesseraFirmWare::Set_Lang() {
 }
 
 void TFTesseraFirmWare::show_project_labels() {
-    if (state_.Project_Name.empty()) {
+    if (state_.settings.Project_Name.empty()) {
         l_name_conf_->setText(to_qstring(state_.msg(9)));
         l_name_conf_l2_->setText(to_qstring(state_.msg(10)));
     } else {
         l_name_conf_->setText(to_qstring(state_.msg(11)));
-        l_name_conf_l2_->setText(to_qstring(state_.Project_Name));
+        l_name_conf_l2_->setText(to_qstring(state_.settings.Project_Name));
     }
 }
 

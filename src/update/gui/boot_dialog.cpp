@@ -162,8 +162,8 @@ void TFBoot::FormShow() {
     p_eth_search_->hide();
     l_updater_status_->clear();
     std::string octets[4];
-    if (!state_.Last_IP.empty() &&
-        Split_IP_Address(state_.Last_IP, octets[0], octets[1], octets[2], octets[3])) {
+    if (!state_.settings.Last_IP.empty() &&
+        Split_IP_Address(state_.settings.Last_IP, octets[0], octets[1], octets[2], octets[3])) {
         for (int i = 0; i < 4; ++i) e_ip_[i]->setText(to_qstring(octets[i]));
     }
     cb_update_options_->setCurrentIndex(
