@@ -1,13 +1,17 @@
-// cfg2093 check PROJECT_DIR: runs the checks the settings dialog runs on OK against the
-// project's ParGen.xml, read as the dialog reads it.
+// cfg2093 check PROJECT_DIR [--strict]: runs the checks the settings dialog runs on OK against
+// the project's ParGen.xml, read as the dialog reads it, then prints the data map's warnings
+// (they fail the check only with --strict).
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 #include <system_error>
 
 #include "command.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "lang/message_table.h"
+#include "mqtt_topics/project_data_map.h"
 #include "pargen/controllo_dati.h"
 #include "pargen/pargen_file.h"
 
@@ -19,9 +23,11 @@ constexpr int kChecksPassed = 0;
 constexpr int kCheckFailed = 1;
 constexpr int kCannotRead = 2;
 
-int run_check(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+int run_check(const std::vector<std::string>& command_args, std::ostream&, std::ostream& err) {
+    std::vector<std::string> args = command_args;
+    const bool strict = std::erase(args, std::string("--strict")) > 0;
     if (args.size() != 1) {
-        err << "Usage: cfg2093 check PROJECT_DIR\n";
+        err << "Usage: cfg2093 check PROJECT_DIR [--strict]\n";
         return kCannotRead;
     }
     const std::filesystem::path folder = utf8_to_path(args[0]);
@@ -38,17 +44,21 @@ int run_check(const std::vector<std::string>& args, std::ostream&, std::ostream&
         return kCannotRead;
     }
     const CheckResult result = Controllo_Dati(settings);
-    if (result.ok()) return kChecksPassed;
-    MessageTable messages;
-    messages.Default_Messages();
-    err << result.text(messages) << "\n";
-    return kCheckFailed;
+    if (!result.ok()) {
+        MessageTable messages;
+        messages.Default_Messages();
+        err << result.text(messages) << "\n";
+    }
+    const std::size_t map_warnings = write_data_map_warnings(folder, err);
+    if (!result.ok() || (strict && map_warnings > 0)) return kCheckFailed;
+    return kChecksPassed;
 }
 
 const CommandRegistration registration{Command{
-    "check", "check PROJECT_DIR",
-    "Checks the project's communication settings as OK in the settings dialog does; "
-    "exit 0 when they pass, 1 with the first failing message, 2 when they cannot be read",
+    "check", "check PROJECT_DIR [--strict]",
+    "Checks the project's communication settings as OK in the settings dialog does, then "
+    "prints the data map's warnings; exit 0 when they pass, 1 with the first failing message "
+    "(or, with --strict, when there is a warning), 2 when they cannot be read",
     run_check}};
 
 }  // namespace

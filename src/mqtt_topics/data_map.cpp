@@ -1,0 +1,181 @@
+#include "mqtt_topics/data_map.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/text.h"
+#include "lang/message_table.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr std::int64_t kUnreadableExchangedFallback = 496;
+
+std::int64_t exchanged_of(std::string_view text) {
+    const auto value = parse_whole_number(text);
+    if (!value) return kUnreadableExchangedFallback;
+    return std::max<std::int64_t>(*value, 0);
+}
+
+struct Columns {
+    std::size_t data_type;
+    std::size_t dimension;
+    std::size_t position;
+};
+
+Columns columns_of(TopicTableKind kind) {
+    if (kind == TopicTableKind::Publish) {
+        return {publish_column::DataType, publish_column::Dimension, publish_column::Position};
+    }
+    return {subscribe_column::DataType, subscribe_column::Dimension, subscribe_column::Position};
+}
+
+// Every pair of rows sharing bytes. Rows come sorted by start: each later row that starts
+// before this row ends shares at least its own first byte with it, so the inner loop visits
+// only overlapping pairs.
+std::vector<ByteOverlap> overlaps_of(const std::vector<MappedRow>& rows) {
+    std::vector<ByteOverlap> overlaps;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size() && rows[j].start < rows[i].end; ++j) {
+            const auto [first, second] = std::minmax(rows[i].row, rows[j].row);
+            overlaps.push_back({first, second, rows[j].start, std::min(rows[i].end, rows[j].end)});
+        }
+    }
+    std::sort(overlaps.begin(), overlaps.end(), [](const ByteOverlap& a, const ByteOverlap& b) {
+        return a.first_row != b.first_row ? a.first_row < b.first_row : a.second_row < b.second_row;
+    });
+    return overlaps;
+}
+
+// A topic inside a one-line text: line breaks and other control characters become blanks.
+std::string one_line(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return out;
+}
+
+std::string tag_of(TopicTableKind kind, const MessageTable& messages) {
+    return messages[kind == TopicTableKind::Publish ? data_map_message::kPublishTag
+                                                     : data_map_message::kSubscribeTag];
+}
+
+std::vector<const MappedRow*> rows_by_number(const AreaMap& area) {
+    std::size_t last = 0;
+    for (const MappedRow& r : area.rows) last = std::max(last, r.row);
+    std::vector<const MappedRow*> index(last + 1, nullptr);
+    for (const MappedRow& r : area.rows) index[r.row] = &r;
+    return index;
+}
+
+std::string range_line(int message, const AreaMap& area, const MappedRow& r, std::int64_t limit,
+                       const MessageTable& messages) {
+    return fill_in_message(messages[message],
+                           {tag_of(area.kind, messages), std::to_string(r.row), one_line(r.topic),
+                            std::to_string(r.start), std::to_string(r.end - 1), std::to_string(limit)});
+}
+
+}  // namespace
+
+ExchangedBytes exchanged_bytes(std::string_view input_text, std::string_view output_text) {
+    return {exchanged_of(input_text), exchanged_of(output_text)};
+}
+
+AreaMap map_topic_table(const TopicTable& table, std::int64_t exchanged) {
+    AreaMap area;
+    area.kind = table.kind();
+    area.area = table.kind() == TopicTableKind::Publish ? kInputAreaBytes : kOutputAreaBytes;
+    area.exchanged = exchanged;
+    const Columns col = columns_of(table.kind());
+    const std::size_t length = table.length();
+    area.rows.reserve(length);
+    for (std::size_t r = 0; r < length; ++r) {
+        const auto position = parse_whole_number(table.cell(r, col.position));
+        const auto dimension = parse_whole_number(table.cell(r, col.dimension));
+        const bool is_range = position && dimension && *position >= 0 && *dimension >= 1 &&
+                              *dimension <= std::numeric_limits<std::int64_t>::max() - *position;
+        if (!is_range) {
+            area.not_mapped.push_back({r + 1, table.cell(r, kTopicColumn), table.cell(r, col.position),
+                                       table.cell(r, col.dimension)});
+            continue;
+        }
+        MappedRow m{r + 1, table.cell(r, kTopicColumn), table.cell(r, col.data_type), *position,
+                    *position + *dimension};
+        if (m.end > area.area) area.past_area.push_back(m.row);
+        if (m.end > exchanged) area.outside_exchanged.push_back(m.row);
+        area.rows.push_back(std::move(m));
+    }
+    std::stable_sort(area.rows.begin(), area.rows.end(),
+                     [](const MappedRow& a, const MappedRow& b) { return a.start < b.start; });
+    if (table.kind() == TopicTableKind::Subscribe) area.overlaps = overlaps_of(area.rows);
+    return area;
+}
+
+DataMap build_data_map(const TopicTables& tables, ExchangedBytes exchanged) {
+    return {map_topic_table(tables.publish, exchanged.input),
+            map_topic_table(tables.subscribe, exchanged.output)};
+}
+
+std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages) {
+    std::vector<std::string> lines;
+    const auto index = rows_by_number(area);
+    for (const std::size_t row : area.past_area) {
+        lines.push_back(range_line(data_map_message::kPastArea, area, *index[row], area.area - 1, messages));
+    }
+    for (const ByteOverlap& o : area.overlaps) {
+        lines.push_back(fill_in_message(
+            messages[data_map_message::kOverlap],
+            {tag_of(area.kind, messages), std::to_string(o.first_row), one_line(index[o.first_row]->topic),
+             std::to_string(o.second_row), one_line(index[o.second_row]->topic), std::to_string(o.start),
+             std::to_string(o.end - 1)}));
+    }
+    return lines;
+}
+
+std::vector<std::string> area_map_notes(const AreaMap& area, const MessageTable& messages) {
+    std::vector<std::string> lines;
+    const auto index = rows_by_number(area);
+    for (const std::size_t row : area.outside_exchanged) {
+        lines.push_back(
+            range_line(data_map_message::kOutsideExchanged, area, *index[row], area.exchanged, messages));
+    }
+    for (const UnmappedRow& u : area.not_mapped) {
+        lines.push_back(fill_in_message(messages[data_map_message::kNotMapped],
+                                        {tag_of(area.kind, messages), std::to_string(u.row), one_line(u.topic),
+                                         one_line(u.position), one_line(u.dimension)}));
+    }
+    return lines;
+}
+
+std::vector<std::string> data_map_warnings(const DataMap& map, const MessageTable& messages) {
+    std::vector<std::string> lines = area_map_warnings(map.publish, messages);
+    for (std::string& line : area_map_warnings(map.subscribe, messages)) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> data_map_notes(const DataMap& map, const MessageTable& messages) {
+    std::vector<std::string> lines = area_map_notes(map.publish, messages);
+    for (std::string& line : area_map_notes(map.subscribe, messages)) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string fill_in_message(std::string_view text, const std::vector<std::string>& arguments) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const std::size_t k = static_cast<std::size_t>(text[i + 1] - '1');
+            if (k < arguments.size()) {
+                out += arguments[k];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace tessera

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mqtt_topics/topic_table.h"
+
+namespace tessera {
+
+class MessageTable;
+
+// The data map: which bytes of the converter's data areas each topic row reads (publish, from
+// the input area) or writes (subscribe, into the output area), and what is wrong with them.
+//
+// A row of a table (up to its end, the first blank topic) covers the bytes
+// [Position, Position + Dimension). Against the area and the EtherNet/IP connection:
+// - past the area: the range ends beyond the area's last byte (a warning);
+// - overlap, subscribe rows only: two rows write the same bytes, so whichever message arrives
+//   last wins (a warning, one per pair of rows); publish rows may read the same bytes;
+// - outside the exchanged bytes: the range reaches beyond what the EtherNet/IP connection
+//   exchanges with the PLC in that direction (a note: the area is larger than a connection);
+// - not mapped: Position or Dimension is not a whole number, or they give no byte range
+//   (a negative position, a dimension below 1).
+
+// Bytes the EtherNet/IP connection exchanges: ParGen.xml's "Number Bytes Input" (the publish
+// side reads it) and "Number Bytes Output" (the subscribe side writes it).
+struct ExchangedBytes {
+    std::int64_t input = 496;
+    std::int64_t output = 496;
+};
+
+// The sizes from the texts of EtherNetIP_NB_Input and EtherNetIP_NB_Output, read as the image
+// builder reads them: a text that is not a whole number takes 496, the value the builder
+// writes for it; a negative number exchanges nothing (0).
+ExchangedBytes exchanged_bytes(std::string_view input_text, std::string_view output_text);
+
+// Row numbers here are the user's, from 1.
+struct MappedRow {
+    std::size_t row = 0;
+    std::string topic;
+    std::string data_type;
+    std::int64_t start = 0;
+    std::int64_t end = 0;  // exclusive
+    friend bool operator==(const MappedRow&, const MappedRow&) = default;
+};
+
+struct ByteOverlap {
+    std::size_t first_row = 0;  // first_row < second_row
+    std::size_t second_row = 0;
+    std::int64_t start = 0;     // the shared bytes, end exclusive
+    std::int64_t end = 0;
+    friend bool operator==(const ByteOverlap&, const ByteOverlap&) = default;
+};
+
+// A row whose Position and Dimension give no byte range, with the texts as they stand.
+struct UnmappedRow {
+    std::size_t row = 0;
+    std::string topic;
+    std::string position;
+    std::string dimension;
+    friend bool operator==(const UnmappedRow&, const UnmappedRow&) = default;
+};
+
+struct AreaMap {
+    TopicTableKind kind = TopicTableKind::Publish;
+    std::int64_t area = 0;       // bytes in the data area
+    std::int64_t exchanged = 0;  // bytes the EtherNet/IP connection exchanges
+    std::vector<MappedRow> rows;                 // by start, then by row number
+    std::vector<std::size_t> past_area;          // row numbers, ascending
+    std::vector<ByteOverlap> overlaps;           // by first row, then second row
+    std::vector<std::size_t> outside_exchanged;  // row numbers, ascending
+    std::vector<UnmappedRow> not_mapped;         // by row number
+
+    std::size_t warning_count() const { return past_area.size() + overlaps.size(); }
+};
+
+struct DataMap {
+    AreaMap publish;
+    AreaMap subscribe;
+
+    const AreaMap& area(TopicTableKind kind) const {
+        return kind == TopicTableKind::Publish ? publish : subscribe;
+    }
+    std::size_t warning_count() const { return publish.warning_count() + subscribe.warning_count(); }
+};
+
+// The map of one table: rows up to table.length(), the area of its kind (1440 bytes).
+AreaMap map_topic_table(const TopicTable& table, std::int64_t exchanged);
+DataMap build_data_map(const TopicTables& tables, ExchangedBytes exchanged);
+
+// The findings in words from the message table, one line each: warnings (rows past the area,
+// then overlaps) and notes (rows outside the exchanged bytes, then rows not mapped), table by
+// table, publish first.
+std::vector<std::string> data_map_warnings(const DataMap& map, const MessageTable& messages);
+std::vector<std::string> data_map_notes(const DataMap& map, const MessageTable& messages);
+std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages);
+std::vector<std::string> area_map_notes(const AreaMap& area, const MessageTable& messages);
+
+// Message-table indexes of the map's texts.
+namespace data_map_message {
+inline constexpr int kTitle = 1150;           // "Data Map"
+inline constexpr int kButtonHint = 1151;
+inline constexpr int kInputArea = 1152;       // "Input data area (MQTT Publish)"
+inline constexpr int kOutputArea = 1153;      // "Output data area (MQTT Subscribe)"
+inline constexpr int kExchanged = 1154;       // "%1 bytes exchanged with the PLC"
+inline constexpr int kPublishTag = 1155;      // "[MQTT Publish]"
+inline constexpr int kSubscribeTag = 1156;    // "[MQTT Subscribe]"
+inline constexpr int kPastArea = 1157;
+inline constexpr int kOverlap = 1158;
+inline constexpr int kOutsideExchanged = 1159;
+inline constexpr int kNotMapped = 1160;
+inline constexpr int kSegmentTip = 1161;
+inline constexpr int kClose = 1162;
+inline constexpr int kNoFindings = 1163;
+inline constexpr int kWarningsTitle = 1164;   // "Warnings and notes"
+inline constexpr int kCloseHint = 1165;
+}  // namespace data_map_message
+
+// A message text with %1, %2, ... replaced by the arguments (up to nine); other text stays.
+std::string fill_in_message(std::string_view text, const std::vector<std::string>& arguments);
+
+}  // namespace tessera

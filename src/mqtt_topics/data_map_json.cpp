@@ -1,0 +1,80 @@
+#include "mqtt_topics/data_map_json.h"
+
+#include <cstdio>
+
+#include "common/text.h"
+
+namespace tessera {
+
+namespace {
+
+void append_string(std::string& out, const std::string& raw) {
+    const std::string text = is_valid_utf8(raw) ? raw : utf16_to_utf8(utf8_to_utf16(raw));
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+template <typename Range, typename Write>
+void append_list(std::string& out, const Range& items, Write write) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += ", ";
+        first = false;
+        write(item);
+    }
+    out += ']';
+}
+
+void append_area(std::string& out, const AreaMap& area) {
+    const auto number = [&out](auto n) { out += std::to_string(n); };
+    out += "{\"area\": " + std::to_string(area.area) + ", \"exchanged\": " + std::to_string(area.exchanged);
+    out += ", \"rows\": ";
+    append_list(out, area.rows, [&out](const MappedRow& r) {
+        out += "{\"row\": " + std::to_string(r.row) + ", \"topic\": ";
+        append_string(out, r.topic);
+        out += ", \"start\": " + std::to_string(r.start) + ", \"end\": " + std::to_string(r.end) + "}";
+    });
+    out += ", \"past_area\": ";
+    append_list(out, area.past_area, number);
+    out += ", \"overlaps\": ";
+    append_list(out, area.overlaps, [&out](const ByteOverlap& o) {
+        out += "{\"rows\": [" + std::to_string(o.first_row) + ", " + std::to_string(o.second_row) +
+               "], \"start\": " + std::to_string(o.start) + ", \"end\": " + std::to_string(o.end) + "}";
+    });
+    out += ", \"outside_exchanged\": ";
+    append_list(out, area.outside_exchanged, number);
+    out += ", \"not_mapped\": ";
+    append_list(out, area.not_mapped, [&out](const UnmappedRow& u) { out += std::to_string(u.row); });
+    out += '}';
+}
+
+}  // namespace
+
+std::string data_map_json(const DataMap& map) {
+    std::string out = "{\"publish\": ";
+    append_area(out, map.publish);
+    out += ", \"subscribe\": ";
+    append_area(out, map.subscribe);
+    out += "}\n";
+    return out;
+}
+
+}  // namespace tessera

@@ -1,0 +1,40 @@
+#include "mqtt_topics/project_data_map.h"
+
+#include <ostream>
+
+#include "common/project_error.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_file.h"
+#include "pargen/pargen_file.h"
+
+namespace tessera {
+
+ProjectDataMap load_project_data_map(const std::filesystem::path& project_folder) {
+    const TParGenSettings settings = load_pargen_file(project_folder / "ParGen.xml");
+    TopicFileLoad topics = load_topic_file(project_folder / "MQTT_Set_Topic.xml");
+    const ExchangedBytes exchanged =
+        exchanged_bytes(settings.text("EtherNetIP_NB_Input"), settings.text("EtherNetIP_NB_Output"));
+    return {build_data_map(topics.tables, exchanged), std::move(topics.problems)};
+}
+
+std::size_t write_data_map_warnings(const std::filesystem::path& project_folder, std::ostream& out) {
+    std::vector<std::string> lines;
+    try {
+        const ProjectDataMap project = load_project_data_map(project_folder);
+        MessageTable messages;
+        messages.Default_Messages();
+        lines = project.problems;
+        for (std::string& line : data_map_warnings(project.map, messages)) lines.push_back(std::move(line));
+    } catch (const ProjectError& e) {
+        lines.push_back(e.what());
+    }
+    for (std::string& line : lines) {
+        for (char& c : line) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        out << "warning: " << line << "\n";
+    }
+    return lines.size();
+}
+
+}  // namespace tessera

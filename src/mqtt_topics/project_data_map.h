@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "mqtt_topics/data_map.h"
+
+namespace tessera {
+
+// The data map of a project folder, from its MQTT_Set_Topic.xml (read as the topic editor
+// reads it) and the EtherNet/IP sizes of its ParGen.xml (read as the settings dialog reads
+// it; a project without ParGen.xml exchanges the new-project sizes).
+struct ProjectDataMap {
+    DataMap map;
+    std::vector<std::string> problems;  // the topic file's load problems, in words
+};
+
+// Throws ProjectError when ParGen.xml exists but cannot be read.
+ProjectDataMap load_project_data_map(const std::filesystem::path& project_folder);
+
+// For cfg2093 check: writes the topic file's problems and the map's warnings (English texts)
+// as "warning: ..." lines and returns how many it wrote. Never throws for the project's files:
+// a file that cannot be read is itself a warning line.
+std::size_t write_data_map_warnings(const std::filesystem::path& project_folder, std::ostream& out);
+
+}  // namespace tessera
