@@ -20,19 +20,13 @@ namespace {
 // A text with blanks (" 5", "5 "), a fraction, hex or a number beyond 64 bits is not a decimal
 // integer and takes the fallback: the settings dialog writes numbers without blanks and reads
 // such texts the same way, so the image never holds a value the dialog would not show.
-std::int64_t read_number(pugi::xml_node root, const std::string& key, std::int64_t fallback) {
-    return whole_number_of(xml::child_text(root, key.c_str())).value_or(fallback);
+std::int64_t read_number(pugi::xml_node root, pargen::FieldId key, std::int64_t fallback) {
+    return whole_number_of(xml::child_text(root, pargen::key_name(key))).value_or(fallback);
 }
 
 // A flag is set only when its text is exactly "1": not "01", not " 1", not "true".
-bool flag_is_set(pugi::xml_node root, std::string_view key) {
-    return xml::child_text(root, std::string(key).c_str()) == "1";
-}
-
-std::string numbered_key(std::string_view stem, std::size_t index) {
-    std::string key(stem);
-    key += static_cast<char>('1' + index);
-    return key;
+bool flag_is_set(pugi::xml_node root, pargen::FieldId key) {
+    return xml::child_text(root, pargen::key_name(key)) == "1";
 }
 
 std::uint64_t packed_address(const ConfigValues& v) {
@@ -110,7 +104,7 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
             store_values(record, field, field.fallback);
             return;
         case ConfigRule::Number: {
-            const std::int64_t value = read_number(root, std::string(field.key), field.fallback[0]);
+            const std::int64_t value = read_number(root, *field.key, field.fallback[0]);
             // Unsigned addition: wraps instead of overflowing, and only the low bits are kept.
             store_le(record, field.offset, field.width,
                      static_cast<std::uint64_t>(value) + static_cast<std::uint64_t>(field.add));
@@ -120,21 +114,21 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
         case ConfigRule::PackedAddress: {
             ConfigValues values{};
             for (std::size_t i = 0; i < 4; ++i) {
-                values[i] = read_number(root, numbered_key(field.key, i), field.fallback[i]);
+                values[i] = read_number(root, pargen::next_field(*field.key, i), field.fallback[i]);
             }
             store_values(record, field, values);
             // A gateway is only used when its flag is set; otherwise the device sees none.
-            if (!field.flag.empty() && !flag_is_set(root, field.flag)) fill(record, field, 0xFF);
+            if (field.flag && !flag_is_set(root, *field.flag)) fill(record, field, 0xFF);
             return;
         }
         case ConfigRule::Text: {
-            const std::string key(field.key);
-            store_text(record, field, checked_key_text(root, key.c_str(), context.file_name).value_or(""));
+            store_text(record, field,
+                       checked_key_text(root, pargen::key_name(*field.key), context.file_name).value_or(""));
             return;
         }
         case ConfigRule::DhcpFlags: {
             const unsigned bits =
-                (flag_is_set(root, field.key) ? 1u : 0u) | (flag_is_set(root, field.flag) ? 2u : 0u);
+                (flag_is_set(root, *field.key) ? 1u : 0u) | (flag_is_set(root, *field.flag) ? 2u : 0u);
             store_le(record, field.offset, field.width, bits);
             return;
         }
@@ -166,8 +160,8 @@ void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root, cons
         .root = settings_root,
         .file_name = file_name,
         .wifi_type = static_cast<std::uint8_t>(
-            read_number(settings_root, std::string(type.key), type.fallback[0])),
-        .dns_enabled = flag_is_set(settings_root, "Eth_Conn_Enable_DNS"),
+            read_number(settings_root, *type.key, type.fallback[0])),
+        .dns_enabled = flag_is_set(settings_root, pargen::field("Eth_Conn_Enable_DNS")),
     };
     // Fields derived from other stored fields come last, whatever their offset.
     for (const ConfigField& field : config_record_fields()) {

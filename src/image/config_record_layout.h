@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "pargen/pargen_fields.h"
 
 namespace tessera {
 
@@ -13,8 +16,8 @@ enum class ConfigRule : std::uint8_t {
     Kept,          // never read: keeps its record default
     FileMarker,    // set to its fallback whenever ParGen.xml exists, whatever the keys say
     Number,        // a decimal key, plus `add`, stored in `width` bytes keeping the low bits
-    OctetGroup,    // keys <key>1..<key>4, one byte each in written order
-    PackedAddress, // keys <key>1..<key>4 as first + second*2^8 + third*2^16 + fourth*2^24
+    OctetGroup,    // the four keys from `key` (<stem>1..<stem>4), one byte each in written order
+    PackedAddress, // the four keys from `key` as first + second*2^8 + third*2^16 + fourth*2^24
     Text,          // one byte per UTF-16 code unit (its low 8 bits), at most `max_units`
     DhcpFlags,     // bit 0 from the flag `key`, bit 1 from the flag `flag`
     ChannelAuto,   // 1 when the stored Wi-Fi channel byte is 0, else 0
@@ -40,11 +43,11 @@ struct ConfigField {
     std::size_t width;
     ConfigRule rule;
     ConfigScope scope = ConfigScope::Always;
-    std::string_view key{};         // the key, or the stem of the keys numbered 1..4
+    std::optional<pargen::FieldId> key{};  // the key, or the first of an address's four keys
     ConfigValues fallback{};        // used when a key is missing or not a decimal integer
     ConfigValues record_default{};  // the value Reset_Config_Record stores
-    std::string_view flag{};        // a gateway's enabling flag (255.255.255.255 unless "1");
-                                    // for DhcpFlags the flag of bit 1
+    std::optional<pargen::FieldId> flag{};  // a gateway's enabling flag (255.255.255.255
+                                            // unless "1"); for DhcpFlags the flag of bit 1
     std::int64_t add = 0;           // added to a number before it is stored
     std::size_t max_units = 0;      // Text: most code units stored
 };

@@ -3,6 +3,7 @@
 #include "common/xml.h"
 #include "common/text.h"
 #include "image/image_text.h"
+#include "pargen/pargen_fields.h"
 
 namespace tessera {
 
@@ -13,15 +14,15 @@ public:
     KeyReader(pugi::xml_node root, const std::string& file_name, MqttTextStore& store)
         : root_(root), file_(file_name), store_(store) {}
 
-    MqttText text(const char* key) const {
-        std::optional<std::string> value = checked_key_text(root_, key, file_);
+    MqttText text(pargen::FieldId key) const {
+        std::optional<std::string> value = checked_key_text(root_, pargen::key_name(key), file_);
         if (!value || value->empty()) return {};
         return store_.keep(std::move(*value));
     }
 
     template <typename T>
-    T integer(const char* key, T fallback) const {
-        return integer_field<T>(xml::child_text(root_, key), fallback);
+    T integer(pargen::FieldId key, T fallback) const {
+        return integer_field<T>(xml::child_text(root_, pargen::key_name(key)), fallback);
     }
 
 private:
@@ -33,37 +34,38 @@ private:
 }  // namespace
 
 void Read_ParGen_MQTT(TMQTT& r, pugi::xml_node settings_root, const std::string& file_name) {
+    using pargen::field;  // keys come from the settings table: a misspelt one does not compile
     const KeyReader key(settings_root, file_name, r.Text_Store);
     TMQTTPacket_ConnectData& c = r.Connect_Data;
 
     r.Mode = 2;
-    r.Server_Address = key.text("MQTT_Server_URL");
-    r.Server_Port = key.integer<std::uint16_t>("MQTT_Server_Port", 1883);
-    c.ClientID.CString = key.text("MQTT_Client_ID");
-    c.KeepAliveInterval = key.integer<std::uint16_t>("MQTT_Keep_Alive", 0);
-    c.CleanSession = key.integer<std::uint8_t>("MQTT_Clean_Session", 0);
-    c.WillFlag = key.integer<std::uint8_t>("MQTT_WillFlag", 0);
-    c.Will.TopicName.CString = key.text("MQTT_Will_Topic_Name");
-    c.Will.WillMessage.CString = key.text("MQTT_Will_Message");
-    c.Will.Retained = key.integer<std::uint8_t>("MQTT_Will_Retained", 0);
-    c.Will.QoS = key.integer<std::uint8_t>("MQTT_Will_QoS", 0);
-    r.onconnectFlag = key.integer<std::uint8_t>("MQTT_PublishTopicConnection", 0);
-    r.onconnect.topicName.CString = key.text("MQTT_Connection_Topic_Name");
-    r.onconnect.conn_message.CString = key.text("MQTT_Connection_Message");
-    r.onconnect.reteined = key.integer<std::uint8_t>("MQTT_Connection_Retained", 0);
+    r.Server_Address = key.text(field("MQTT_Server_URL"));
+    r.Server_Port = key.integer<std::uint16_t>(field("MQTT_Server_Port"), 1883);
+    c.ClientID.CString = key.text(field("MQTT_Client_ID"));
+    c.KeepAliveInterval = key.integer<std::uint16_t>(field("MQTT_Keep_Alive"), 0);
+    c.CleanSession = key.integer<std::uint8_t>(field("MQTT_Clean_Session"), 0);
+    c.WillFlag = key.integer<std::uint8_t>(field("MQTT_WillFlag"), 0);
+    c.Will.TopicName.CString = key.text(field("MQTT_Will_Topic_Name"));
+    c.Will.WillMessage.CString = key.text(field("MQTT_Will_Message"));
+    c.Will.Retained = key.integer<std::uint8_t>(field("MQTT_Will_Retained"), 0);
+    c.Will.QoS = key.integer<std::uint8_t>(field("MQTT_Will_QoS"), 0);
+    r.onconnectFlag = key.integer<std::uint8_t>(field("MQTT_PublishTopicConnection"), 0);
+    r.onconnect.topicName.CString = key.text(field("MQTT_Connection_Topic_Name"));
+    r.onconnect.conn_message.CString = key.text(field("MQTT_Connection_Message"));
+    r.onconnect.reteined = key.integer<std::uint8_t>(field("MQTT_Connection_Retained"), 0);
     r.onconnect.qos = 0;
-    c.Username.CString = key.text("MQTT_Username");
-    c.Password.CString = key.text("MQTT_Password");
-    r.Time_Poll = key.integer<std::uint32_t>("MQTT_ASync_Send_Time", 10);
-    r.TLS_Flag = key.integer<std::uint32_t>("TLS_Enable", 0);
-    r.TLS_Server_Authentication = key.integer<std::uint32_t>("TLS_En_Server_Auth", 0);
-    r.TLS_Server_Cert = key.text("TLS_Server_Auth_Certificate");
-    r.TLS_Client_Authentication = key.integer<std::uint32_t>("TLS_En_Client_Auth", 0);
-    r.TLS_Client_Cert = key.text("TLS_Client_Auth_Certificate");
-    r.TLS_Client_Key = key.text("TLS_Client_Auth_Key");
-    r.TLS_Client_Key_Pass = key.text("TLS_Client_Auth_Key_Password");
-    r.NTP_Server_Address = key.text("NTP_Server_URL");
-    r.NTP_Server_Poll = key.integer<std::uint32_t>("NTP_Poll_Time", 1000);
+    c.Username.CString = key.text(field("MQTT_Username"));
+    c.Password.CString = key.text(field("MQTT_Password"));
+    r.Time_Poll = key.integer<std::uint32_t>(field("MQTT_ASync_Send_Time"), 10);
+    r.TLS_Flag = key.integer<std::uint32_t>(field("TLS_Enable"), 0);
+    r.TLS_Server_Authentication = key.integer<std::uint32_t>(field("TLS_En_Server_Auth"), 0);
+    r.TLS_Server_Cert = key.text(field("TLS_Server_Auth_Certificate"));
+    r.TLS_Client_Authentication = key.integer<std::uint32_t>(field("TLS_En_Client_Auth"), 0);
+    r.TLS_Client_Cert = key.text(field("TLS_Client_Auth_Certificate"));
+    r.TLS_Client_Key = key.text(field("TLS_Client_Auth_Key"));
+    r.TLS_Client_Key_Pass = key.text(field("TLS_Client_Auth_Key_Password"));
+    r.NTP_Server_Address = key.text(field("NTP_Server_URL"));
+    r.NTP_Server_Poll = key.integer<std::uint32_t>(field("NTP_Poll_Time"), 1000);
     r.topic_answer_dali = TMQTTString{};
 }
 

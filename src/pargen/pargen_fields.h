@@ -211,6 +211,26 @@ std::optional<FieldId> find_field_by_control(std::string_view control);
 // The n-th field after `first` in file order (fields of one address are neighbours).
 constexpr FieldId next_field(FieldId first, std::size_t n) { return FieldId{first.index + n}; }
 
+// The key as a C string for the XML reader. Every key of the table is a string literal, so the
+// view ends with a zero byte.
+constexpr const char* key_name(FieldId id) { return kFields[id.index].key.data(); }
+
+// Whether the four fields from `first` are the keys <stem>1..<stem>4 of one address.
+constexpr bool is_address_group(FieldId first) {
+    if (first.index + 4 > kFields.size()) return false;
+    const std::string_view head = kFields[first.index].key;
+    if (head.empty() || head.back() != '1') return false;
+    const std::string_view stem = head.substr(0, head.size() - 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string_view key = kFields[first.index + i].key;
+        if (key.size() != head.size() || key.substr(0, stem.size()) != stem ||
+            key.back() != static_cast<char>('1' + i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool is_flag_kind(FieldKind kind);
 
 // The text a field holds after reading `raw` from the file or from the dialog: flags as

@@ -34,16 +34,13 @@ std::string escape_carriage_returns(std::string xml) {
     return out;
 }
 
-// The keys of the field table are string literals, so their data ends in a terminating zero.
-const char* key_name(pargen::FieldId id) { return id.spec().key.data(); }
-
 }  // namespace
 
 TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_name) {
     TParGenSettings settings = TParGenSettings::missing_keys();
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
-        const pugi::xml_node element = xml::child_element(root, key_name(id));
+        const pugi::xml_node element = xml::child_element(root, pargen::key_name(id));
         if (!element) continue;
         const std::string text = xml::text_of(element);
         if (!is_valid_utf8(text)) {
@@ -83,7 +80,7 @@ std::string pargen_file_text(const TParGenSettings& settings) {
     doc.append_child(pugi::node_comment).set_value(kVersionComment);
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
-        pugi::xml_node element = root.append_child(key_name(id));
+        pugi::xml_node element = root.append_child(pargen::key_name(id));
         const std::string& value = settings.text(id);
         if (!value.empty()) element.append_child(pugi::node_pcdata).set_value(value.c_str());
     }
