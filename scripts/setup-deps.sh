@@ -9,6 +9,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

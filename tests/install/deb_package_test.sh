@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Debian package: built with cpack from the build folder, its contents and its fields.
+#
+#   deb_package_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
+deb=$(ls "$work"/*.deb)
+echo "built $(basename "$deb")"
+dpkg-deb -c "$deb" | tee "$work/contents"
+for f in ./usr/bin/tessera ./usr/bin/cfg2093 ./usr/share/applications/tessera-cfg2093.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/tessera-cfg2093.svg ./usr/share/man/man1/cfg2093.1 \
+         ./usr/share/tessera-cfg2093/LANGUAGE/; do
+    grep -q " $f\$" "$work/contents" || fail "$f is not in the package"
+done
+grep -q "Ethernet_Update" "$work/contents" && fail "the stand-in updater is in the package"
+[ "$(dpkg-deb -f "$deb" Version)" = "1.003" ] || fail "version is $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+case $depends in *libqt6widgets6*) ;; *) fail "the dependencies do not name Qt's widgets library" ;; esac
+echo "package test passed"
