@@ -73,11 +73,14 @@ private slots:
         bool dialog_was_boot = false;
         auto updated = when_modal([&](QWidget* d) {
             dialog_was_boot = d == &boot;
-            d->activateWindow();
-            if (!QTest::qWaitForWindowActive(d)) return;
-            for (int i = 1; i <= 4; ++i) child<QLineEdit>(d, ("E_IP" + std::to_string(i)).c_str())->clear();
-            child<QLineEdit>(d, "E_IP1")->setFocus();
-            for (char c : std::string("127.0.0.1")) QTest::keyClick(QApplication::focusWidget(), c);
+            // Typed field by field: the focus moving on "." is the update dialog's own test, and
+            // on a loaded machine the window may not be active yet to take keys by focus.
+            const char* octets[] = {"127", "0", "0", "1"};
+            for (int i = 1; i <= 4; ++i) {
+                auto* field = child<QLineEdit>(d, ("E_IP" + std::to_string(i)).c_str());
+                field->clear();
+                QTest::keyClicks(field, octets[i - 1]);
+            }
             click(d, "Btn_Update");
             status = child<QLabel>(d, "L_Updater_Status")->text();
             click(d, "Btn_Cancel");
