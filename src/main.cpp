@@ -8,6 +8,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_window.h"
 #include "app/program_folder.h"
+#include "app/shipped_files.h"
 #include "app/startup.h"
 #include "common/gui/qt_prompter.h"
 #include "common/gui/qt_text.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
 
     tessera::AppState state;
     try {
-        tessera::Form_Create(state, tessera::resolve_program_folder());
+        tessera::Form_Create(state, tessera::resolve_program_folder(), tessera::shipped_language_folder());
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Tessera CFG2093"),
                               tessera::gui::to_qstring(e.what()));

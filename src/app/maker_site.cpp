@@ -19,6 +19,12 @@ std::string maker_home_page_url(const std::string& sw_code) {
     return maker_base_url() + "/HOME/default.asp?frompg=" + sw_code;
 }
 
+std::string maker_version_query_url(const std::string& sw_code) {
+    return maker_base_url() + "/home/download/GetversionSW.asp?nomesw=" + sw_code;
+}
+
+std::string maker_download_page_url() { return maker_base_url() + "/Home/download/download.asp#GWY2093"; }
+
 std::string maker_address_text() {
     const std::string base = maker_base_url();
     const std::size_t scheme_end = base.find("://");

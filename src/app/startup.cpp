@@ -5,12 +5,13 @@
 #include "app/app_state.h"
 #include "app/project_store.h"
 #include "app/settings_file.h"
+#include "app/shipped_files.h"
 
 namespace fs = std::filesystem;
 
 namespace tessera {
 
-void Form_Create(AppState& state, const fs::path& program_folder) {
+void Form_Create(AppState& state, const fs::path& program_folder, const fs::path& shipped_languages) {
     state.messages = MessageTable{};
 
     state.Program_Folder = program_folder;
@@ -21,6 +22,7 @@ void Form_Create(AppState& state, const fs::path& program_folder) {
         std::error_code ignored;
         fs::create_directory(folder, ignored);
     }
+    install_missing_files(shipped_languages, state.Language_Folder);
 
     state.Read_Back = true;
 

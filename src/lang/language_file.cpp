@@ -46,26 +46,34 @@ std::vector<std::u16string> decode_text_lines(std::string_view bytes) {
     return lines;
 }
 
-std::optional<LanguageLine> parse_language_line(std::u16string_view raw) {
+ClassifiedLine classify_language_line(std::u16string_view raw) {
     const std::u16string line = trim(raw);
-    if (line.compare(0, 3, u"STR") != 0) return std::nullopt;
+    if (line.empty()) return {LineVerdict::blank, {}};
+    if (line.compare(0, 3, u"STR") != 0) return {LineVerdict::not_str, {}};
 
     // The index runs from the 4th character up to the one before the character preceding
     // the first "=": that character is the separator and never belongs to the index.
     const std::size_t eq = line.find(u'=');
-    if (eq == std::u16string::npos || eq < 5) return std::nullopt;
+    if (eq == std::u16string::npos || eq < 5) return {LineVerdict::bad_index, {}};
     const auto index = parse_whole_number(trim(std::u16string_view(line).substr(3, eq - 4)));
-    if (!index || *index < 0 || *index >= MessageTable::kReplaceLimit) return std::nullopt;
+    if (!index) return {LineVerdict::bad_index, {}};
+    if (*index < 0 || *index >= MessageTable::kReplaceLimit) return {LineVerdict::out_of_range, {}};
 
     std::u16string text = trim(std::u16string_view(line).substr(eq + 1));
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) return {LineVerdict::empty_text, {}};
     if (const std::size_t comment = text.find(u"/#/"); comment != std::u16string::npos) {
         text = trim(std::u16string_view(text).substr(0, comment));
-        if (text.empty()) return std::nullopt;
+        if (text.empty()) return {LineVerdict::empty_text, {}};
     }
     if (text.front() == kPilcrow) text.erase(0, 1);
     if (const std::size_t end = text.find(kPilcrow); end != std::u16string::npos) text.resize(end);
-    return LanguageLine{static_cast<int>(*index), utf16_to_utf8(text)};
+    return {LineVerdict::applied, LanguageLine{static_cast<int>(*index), utf16_to_utf8(text)}};
+}
+
+std::optional<LanguageLine> parse_language_line(std::u16string_view raw) {
+    ClassifiedLine c = classify_language_line(raw);
+    if (c.verdict != LineVerdict::applied) return std::nullopt;
+    return std::move(c.line);
 }
 
 }  // namespace tessera

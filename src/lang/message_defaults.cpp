@@ -73,6 +73,8 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {319, "Software Settings"},
         {320, "Jump into next field in the tables by pressing the Enter Key"},
         {321, "Enable Auto Size of Table Columns by Double Click"},
+        {322, "Checking for a new version..."},
+        {323, "Click to use this language"},
         {400, "Set Communication"},
         {401, "Set Communication Setting"},
         {402, "OK"},

@@ -1,0 +1,129 @@
+// What translators work with: language files written from the table, merged with an old
+// translation, and checked line by line.
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "lang/language_file.h"
+#include "lang/language_tools.h"
+#include "lang/message_defaults.h"
+#include "lang/message_table.h"
+
+namespace tessera {
+namespace {
+
+MessageTable loaded(std::string_view file) {
+    MessageTable t;
+    t.Default_Messages();
+    t.apply_language_text(file);
+    return t;
+}
+
+TEST(LanguageLineFormat, EveryTextReadsBackExactly) {
+    for (const char* text : {"New Configuration", "None Configuration Opened ", " / ", "", "a=b", "?",
+                             "\xC3\x9C" "bersicht", "  two  "}) {
+        const std::string line = format_language_line(9, text);
+        const auto parsed = parse_language_line(utf8_to_utf16(line));
+        ASSERT_TRUE(parsed) << line;
+        EXPECT_EQ(parsed->index, 9);
+        EXPECT_EQ(parsed->text, text) << line;
+    }
+    EXPECT_EQ(format_language_line(15, "New Configuration"), "STR0015 = New Configuration");
+    EXPECT_EQ(format_language_line(1800, "x"), "STR1800 = x");
+    EXPECT_FALSE(representable_in_language_file("a /#/ b"));
+    EXPECT_FALSE(representable_in_language_file("a\xC2\xB6"));
+    EXPECT_FALSE(representable_in_language_file("a\nb"));
+}
+
+TEST(ExportLanguageFile, GivesEveryIndexInUseItsDefault) {
+    const std::string file = export_language_file();
+    ASSERT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
+    MessageTable defaults;
+    defaults.Default_Messages();
+    // Loading the export over a table of different texts restores every default below 5100.
+    MessageTable t = loaded(file);
+    for (int i = 0; i < MessageTable::kSize; ++i) EXPECT_EQ(t[i], defaults[i]) << i;
+
+    const std::vector<int> in_use = indexes_in_use();
+    for (int index : in_use) {
+        EXPECT_LT(index, MessageTable::kReplaceLimit);
+        EXPECT_NE(defaults[index], " ");
+        EXPECT_TRUE(representable_in_language_file(defaults[index])) << index;
+    }
+    const LanguageCheck check = check_language_file(file);
+    EXPECT_FALSE(check.any_skipped());
+    EXPECT_TRUE(check.untranslated.empty());
+    EXPECT_EQ(check.lines.size(), in_use.size());
+}
+
+TEST(MergeLanguageFile, IsWhatTheProgramShowsWithTheFileLoaded) {
+    const std::string old_translation =
+        "\xEF\xBB\xBF" "Deutsch, version 1\r\n"
+        "STR0000 = Anfang /#/ first label\r\n"
+        "STR0009 = \xC2\xB6Keine Konfiguration \xC2\xB6\r\n"
+        "STR0012= lost digit\r\n"  // applies to entry 1
+        "STR5100 = out of range\r\n"
+        "STR0015 = Neu\r\n"
+        "STR0015 = Neue Konfiguration\r\n"
+        "STR0027 = reserved slot\r\n";
+    const std::string merged = merge_language_file(old_translation);
+    const MessageTable expected = loaded(old_translation);
+    const MessageTable from_merged = loaded(merged);
+    for (int i = 0; i < MessageTable::kSize; ++i) {
+        if (expected[i] != " " || i == 27) continue;
+        EXPECT_EQ(from_merged[i], expected[i]) << i;
+    }
+    EXPECT_NE(merged.find("STR0000 = Anfang\r\n"), std::string::npos);
+    EXPECT_NE(merged.find("STR0001 = lost digit\r\n"), std::string::npos);
+    EXPECT_NE(merged.find("STR0009 = \xC2\xB6Keine Konfiguration \xC2\xB6\r\n"), std::string::npos);
+    EXPECT_NE(merged.find("STR0015 = Neue Konfiguration\r\n"), std::string::npos);
+    EXPECT_NE(merged.find("STR0016 = Open Configuration\r\n"), std::string::npos);
+    EXPECT_EQ(merged.find("STR0027"), std::string::npos);  // not used by this version
+    EXPECT_EQ(merged.find("STR5100"), std::string::npos);
+    EXPECT_FALSE(check_language_file(merged).any_skipped());
+}
+
+TEST(MergeLanguageFile, AnOldWindows1252FileComesOutAsUtf8) {
+    const std::string merged = merge_language_file("STR0002 = \xDC" "bersicht\r\n");
+    EXPECT_EQ(merged.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(merged.find("STR0002 = \xC3\x9C" "bersicht\r\n"), std::string::npos);
+}
+
+TEST(CheckLanguageFile, SaysForEachLineWhetherAndWhyItIsSkipped) {
+    const std::string file =
+        "Heading\r\n"
+        "\r\n"
+        "STR0000 = Anfang\r\n"
+        "str0001 = lower case\r\n"
+        "STRx = y\r\n"
+        "STR0002 y\r\n"
+        "STR5100 = z\r\n"
+        "STR-1 = z\r\n"
+        "STR0003 =   \r\n"
+        "STR0004 = /#/ only a comment\r\n"
+        "STR0000 = Beginn\r\n"
+        "STR0027 = unused\r\n";
+    const LanguageCheck check = check_language_file(file);
+    ASSERT_EQ(check.lines.size(), 11u);  // the blank line is not reported
+    const LineVerdict expected[] = {LineVerdict::not_str,      LineVerdict::applied,    LineVerdict::not_str,
+                                    LineVerdict::bad_index,    LineVerdict::bad_index,  LineVerdict::out_of_range,
+                                    LineVerdict::out_of_range, LineVerdict::empty_text, LineVerdict::empty_text,
+                                    LineVerdict::applied,      LineVerdict::applied};
+    for (std::size_t i = 0; i < check.lines.size(); ++i) {
+        EXPECT_EQ(check.lines[i].verdict, expected[i]) << "line " << check.lines[i].line_number;
+    }
+    EXPECT_EQ(check.lines[1].line_number, 3);
+    EXPECT_EQ(check.lines[1].replaced_by_line, 11);
+    EXPECT_FALSE(check.lines[10].index_in_use);
+    EXPECT_TRUE(check.any_skipped());
+    EXPECT_EQ(check.untranslated.size(), indexes_in_use().size() - 1);
+
+    const std::string report = describe_language_check(check);
+    EXPECT_NE(report.find("line 1: skipped (not STR)\n"), std::string::npos);
+    EXPECT_NE(report.find("line 3: applied to 0, replaced by line 11\n"), std::string::npos);
+    EXPECT_NE(report.find("line 7: skipped (out of range)\n"), std::string::npos);
+    EXPECT_NE(report.find("line 12: applied to 27, an entry this version does not use\n"), std::string::npos);
+    EXPECT_NE(report.find("untranslated 15: New Configuration\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,104 @@
+// cfg2093 lang and cfg2093 check-update as a translator and a script use them, including the
+// language files delivered with the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "lang/language_tools.h"
+#include "lang/message_table.h"
+#include "run_command.h"
+#include "support/local_http_server.h"
+#include "support/temp_dir.h"
+
+namespace tessera {
+namespace {
+
+using testing::read_bytes;
+using testing::run_cfg2093;
+using testing::shell_quoted;
+using testing::TempDir;
+using testing::write_bytes;
+
+TEST(LangCommand, ExportPrintsTheDefaultsAndChecksClean) {
+    TempDir scratch;
+    const auto exported = run_cfg2093(scratch.path(), "lang export");
+    EXPECT_EQ(exported.exit_code, 0);
+    EXPECT_EQ(exported.out, export_language_file());
+    write_bytes(scratch / "English.lng", exported.out);
+    const auto checked = run_cfg2093(scratch.path(), "lang check " + shell_quoted((scratch / "English.lng").string()));
+    EXPECT_EQ(checked.exit_code, 0) << checked.out;
+    EXPECT_NE(checked.out.find(" 0 skipped, 0 untranslated\n"), std::string::npos) << checked.out;
+}
+
+TEST(LangCommand, MergeFillsTheGapsOfAnOldTranslation) {
+    TempDir scratch;
+    write_bytes(scratch / "Old.lng", "STR0015 = Neue Konfiguration\r\nstr0016 = ignored\r\n");
+    const auto merged = run_cfg2093(scratch.path(), "lang merge " + shell_quoted((scratch / "Old.lng").string()));
+    EXPECT_EQ(merged.exit_code, 0);
+    EXPECT_EQ(merged.out, merge_language_file(read_bytes(scratch / "Old.lng")));
+    EXPECT_NE(merged.out.find("STR0015 = Neue Konfiguration\r\n"), std::string::npos);
+    EXPECT_NE(merged.out.find("STR0016 = Open Configuration\r\n"), std::string::npos);
+}
+
+TEST(LangCommand, CheckExitsOneWhenALineIsSkippedAndTwoWhenUnreadable) {
+    TempDir scratch;
+    write_bytes(scratch / "Bad.lng", "STR0015 = Neu\r\nSTR9999 = x\r\n");
+    const auto checked = run_cfg2093(scratch.path(), "lang check " + shell_quoted((scratch / "Bad.lng").string()));
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_NE(checked.out.find("line 1: applied to 15\n"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("line 2: skipped (out of range)\n"), std::string::npos) << checked.out;
+    EXPECT_EQ(run_cfg2093(scratch.path(), "lang check " + shell_quoted((scratch / "none.lng").string())).exit_code, 2);
+    EXPECT_EQ(run_cfg2093(scratch.path(), "lang frobnicate").exit_code, 2);
+    EXPECT_EQ(run_cfg2093(scratch.path(), "lang").exit_code, 2);
+}
+
+// The German file delivered with the program is applied line for line, and every text it
+// gives is a translation of a text this version uses.
+TEST(ShippedLanguages, DeutschIsCleanAndTheBuiltEnglishIsTheExport) {
+    const std::string deutsch = read_bytes(std::string(TESSERA_SOURCE_DIR) + "/share/LANGUAGE/Deutsch.lng");
+    const LanguageCheck check = check_language_file(deutsch);
+    EXPECT_FALSE(check.any_skipped()) << describe_language_check(check);
+    for (const LanguageCheckLine& line : check.lines) {
+        EXPECT_TRUE(line.index_in_use) << "line " << line.line_number;
+        EXPECT_EQ(line.replaced_by_line, 0) << "line " << line.line_number;
+    }
+    EXPECT_EQ(read_bytes(std::string(TESSERA_BIN_DIR) + "/../share/tessera/LANGUAGE/English.lng"),
+              export_language_file());
+}
+
+#ifndef _WIN32
+struct MakerAt {
+    explicit MakerAt(const std::string& url) { ::setenv("TESSERA_MAKER_URL", url.c_str(), 1); }
+    ~MakerAt() { ::unsetenv("TESSERA_MAKER_URL"); }
+};
+
+TEST(CheckUpdateCommand, PrintsTheAnswerOrExitsTwoWithTheReason) {
+    TempDir scratch;
+    {
+        testing::LocalHttpServer server(testing::LocalHttpServer::reply_with("VER. 1.004"));
+        MakerAt maker(server.base_url());
+        const auto r = run_cfg2093(scratch.path(), "check-update");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "New Version Available: 1.004\n");
+    }
+    {
+        testing::LocalHttpServer server(testing::LocalHttpServer::reply_with("VER. 1.003"));
+        MakerAt maker(server.base_url());
+        const auto r = run_cfg2093(scratch.path(), "check-update");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "No Update Available\n");
+    }
+    {
+        testing::LocalHttpServer server(testing::LocalHttpServer::reply_with("oops", 500));
+        MakerAt maker(server.base_url());
+        const auto r = run_cfg2093(scratch.path(), "check-update");
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("status 500"), std::string::npos) << r.err;
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace tessera

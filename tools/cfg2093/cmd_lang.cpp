@@ -1,0 +1,56 @@
+// cfg2093 lang export | merge FILE | check FILE: what translators need. export prints the
+// English defaults as a language file; merge prints a complete language file with FILE's
+// texts where the program would apply them and the defaults elsewhere; check says line by
+// line what the program does with FILE.
+#include <ostream>
+
+#include "command.h"
+#include "common/atomic_file.h"
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "lang/language_tools.h"
+
+namespace tessera::cli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kLineSkipped = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kUsageText = "Usage: cfg2093 lang export | lang merge FILE | lang check FILE\n";
+
+int run_lang(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "export") {
+        out << export_language_file();
+        return kDone;
+    }
+    if (args.size() != 2 || (args[0] != "merge" && args[0] != "check")) {
+        err << kUsageText;
+        return kUsage;
+    }
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(utf8_to_path(args[1]));
+    } catch (const ProjectError& e) {
+        err << e.what() << "\n";
+        return kUsage;
+    }
+    if (args[0] == "merge") {
+        out << merge_language_file(bytes);
+        return kDone;
+    }
+    const LanguageCheck check = check_language_file(bytes);
+    out << describe_language_check(check);
+    return check.any_skipped() ? kLineSkipped : kDone;
+}
+
+const CommandRegistration registration{Command{
+    "lang", "lang export | lang merge FILE | lang check FILE",
+    "Language files: export the English defaults, merge FILE into a complete file, or check "
+    "FILE line by line (exit 1 when a line is skipped, 2 when FILE cannot be read)",
+    run_lang}};
+
+}  // namespace
+
+}  // namespace tessera::cli
