@@ -159,7 +159,7 @@ TEST(InstallMissingFiles, StartUpFillsANewProgramFolderBeforeLoadingTheLanguage)
     AppState state;
     Form_Create(state, home.path(), shipped.path());
     EXPECT_TRUE(fs::exists(home / "LANGUAGE" / "Deutsch.lng"));
-    EXPECT_EQ(state.Current_Language, "Deutsch");
+    EXPECT_EQ(state.settings.Current_Language, "Deutsch");
     EXPECT_EQ(state.msg(0), "Anfang");
 }
 
