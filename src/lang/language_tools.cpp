@@ -22,20 +22,21 @@ bool needs_quotes(std::string_view text) {
 
 }  // namespace
 
-std::vector<int> indexes_in_use() {
-    std::vector<int> out;
-    for (const MessageDefault& d : message_defaults_given()) {
-        if (d.index < MessageTable::kReplaceLimit && std::string_view(d.text) != " ") {
-            out.push_back(d.index);
-        }
-    }
-    return out;
-}
-
 bool representable_in_language_file(std::string_view text) {
     return text.find("/#/") == std::string_view::npos &&
            text.find(kPilcrow) == std::string_view::npos &&
            text.find_first_of("\r\n") == std::string_view::npos;
+}
+
+std::vector<int> indexes_in_use() {
+    std::vector<int> out;
+    for (const MessageDefault& d : message_defaults_given()) {
+        if (d.index < MessageTable::kReplaceLimit && std::string_view(d.text) != " " &&
+            representable_in_language_file(d.text)) {
+            out.push_back(d.index);
+        }
+    }
+    return out;
 }
 
 std::string format_language_line(int index, std::string_view text) {

@@ -13,8 +13,9 @@ class MessageTable;
 // What translators work with: the entries a language file can give a text, a language file
 // written from a table, and a line-by-line account of what the program does with a file.
 
-// Indexes that carry a text in this version and that a language file may replace: every
-// entry below 5100 whose default is not the single blank of a reserved slot.
+// Indexes that carry a text in this version and that a language file can replace: every
+// entry below 5100 whose default is not the single blank of a reserved slot and that one
+// language-file line can carry (a text with a line break cannot be translated).
 std::vector<int> indexes_in_use();
 
 // One language-file line that gives the entry exactly this text when the program reads it:

@@ -42,12 +42,14 @@ TEST(ExportLanguageFile, GivesEveryIndexInUseItsDefault) {
     // Loading the export over a table of different texts restores every default below 5100.
     MessageTable t = loaded(file);
     for (int i = 0; i < MessageTable::kSize; ++i) EXPECT_EQ(t[i], defaults[i]) << i;
+    EXPECT_EQ(file.find("STR0027"), std::string::npos);  // a reserved slot
 
     const std::vector<int> in_use = indexes_in_use();
     for (int index : in_use) {
         EXPECT_LT(index, MessageTable::kReplaceLimit);
         EXPECT_NE(defaults[index], " ");
         EXPECT_TRUE(representable_in_language_file(defaults[index])) << index;
+        EXPECT_NE(file.find(format_language_line(index, defaults[index]) + "\r\n"), std::string::npos) << index;
     }
     const LanguageCheck check = check_language_file(file);
     EXPECT_FALSE(check.any_skipped());
