@@ -32,7 +32,8 @@ endif()
 # The share folder always exists in an install: it is how an installed tessera tells itself
 # apart from a portable copy.
 install(DIRECTORY DESTINATION ${TESSERA_SHARE_DIR}/LANGUAGE)
-if(TESSERA_SHIPPED_LANGUAGE_DIR AND IS_DIRECTORY ${TESSERA_SHIPPED_LANGUAGE_DIR})
+# The build gathers them (share/CMakeLists.txt) in TESSERA_SHIPPED_LANGUAGE_DIR.
+if(TARGET shipped_languages)
   install(DIRECTORY ${TESSERA_SHIPPED_LANGUAGE_DIR}/ DESTINATION ${TESSERA_SHARE_DIR}/LANGUAGE
           FILES_MATCHING PATTERN "*.lng" PATTERN "*.bmp")
 endif()

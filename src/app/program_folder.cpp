@@ -1,5 +1,7 @@
 #include "app/program_folder.h"
 
+#include "app/shipped_files.h"
+
 #include <cstdlib>
 #include <system_error>
 
@@ -7,8 +9,6 @@
 #include <windows.h>
 #endif
 
-#include "common/atomic_file.h"
-#include "common/project_error.h"
 
 namespace fs = std::filesystem;
 
@@ -73,19 +73,7 @@ void prepare_per_user_folder(const ProgramFolderChoice& choice) {
     fs::create_directories(choice.folder, ignored);
     for (const char* sub : {"PROJECTS", "MASTER", "LANGUAGE"}) fs::create_directory(choice.folder / sub, ignored);
     if (!choice.shipped_language_folder) return;
-    const fs::path target = choice.folder / "LANGUAGE";
-    std::error_code ec;
-    for (fs::directory_iterator it(*choice.shipped_language_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ignored)) continue;
-        const fs::path copy = target / it->path().filename();
-        // A file already there is the user's: it is never replaced.
-        if (fs::exists(copy, ignored)) continue;
-        try {
-            write_file_atomically(copy, read_file_bytes(it->path()));
-        } catch (const ProjectError&) {
-            // This file stays missing; the program then shows the English texts for it.
-        }
-    }
+    install_missing_files(*choice.shipped_language_folder, choice.folder / "LANGUAGE");
 }
 
 fs::path executable_folder() {

@@ -13,8 +13,12 @@ namespace tessera {
 
 fs::path shipped_language_folder() {
     std::error_code ec;
-    const fs::path folder = executable_folder().parent_path() / "share" / "tessera" / "LANGUAGE";
-    return fs::is_directory(folder, ec) ? folder : fs::path();
+    const fs::path exe = executable_folder();
+    for (const fs::path& folder : {installed_share_folder(exe) / "LANGUAGE",
+                                   exe.parent_path() / "share" / "tessera" / "LANGUAGE"}) {
+        if (fs::is_directory(folder, ec)) return folder;
+    }
+    return {};
 }
 
 std::vector<std::string> install_missing_files(const fs::path& shipped, const fs::path& target) {

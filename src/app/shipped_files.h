@@ -6,9 +6,9 @@
 
 namespace tessera {
 
-// The language files and flag pictures delivered with the program, in the folder
-// share/tessera/LANGUAGE beside the program's bin folder (so the build tree and an installed
-// tree look alike). Empty when there is no such folder.
+// The language files and flag pictures delivered with the program: those of an installed
+// program (installed_share_folder / LANGUAGE), else those the build puts in
+// share/tessera/LANGUAGE beside its bin folder. Empty when there are none.
 std::filesystem::path shipped_language_folder();
 
 // Copies every regular file of `shipped` that `target` lacks into `target` (written
