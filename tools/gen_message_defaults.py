@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Regenerates src/lang/message_defaults.cpp from src/lang/messages.json.
 
-Run from the repository root after editing messages.json. The generated file is
-committed so that a build needs no Python.
+Run after editing messages.json. The generated file is committed so that a build needs no
+Python. With --check nothing is written: the exit status is 1 (and the first differing line
+is named) when the committed file is not what messages.json gives.
 """
 import json
 import pathlib
+import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
 table = json.loads((root / "src/lang/messages.json").read_text(encoding="utf-8"))
@@ -27,4 +29,20 @@ lines = [
 for key, text in sorted(table.items(), key=lambda kv: int(kv[0])):
     lines.append('        {%d, "%s"},' % (int(key), escape(text)))
 lines += ["    };", "    return k;", "}", "", "}  // namespace tessera", ""]
-(root / "src/lang/message_defaults.cpp").write_text("\n".join(lines), encoding="utf-8")
+text = "\n".join(lines)
+target = root / "src/lang/message_defaults.cpp"
+if "--check" in sys.argv[1:]:
+    committed = target.read_text(encoding="utf-8") if target.exists() else ""
+    if committed == text:
+        sys.exit(0)
+    old, new = committed.split("\n"), text.split("\n")
+    for number, (a, b) in enumerate(zip(old, new), start=1):
+        if a != b:
+            print("%s:%d differs from messages.json:\n  committed: %s\n  expected:  %s"
+                  % (target, number, a, b))
+            break
+    else:
+        print("%s has %d lines, messages.json gives %d" % (target, len(old), len(new)))
+    print("Run python3 tools/gen_message_defaults.py and commit the result.")
+    sys.exit(1)
+target.write_text(text, encoding="utf-8")
