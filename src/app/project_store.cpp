@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "common/paths.h"
+#include "common/project_files.h"
 #include "common/text.h"
 
 namespace fs = std::filesystem;
@@ -51,8 +52,9 @@ void activate(AppState& state, const std::string& name) {
 }  // namespace
 
 void Set_Files(AppState& state) {
-    state.ParGen_File = state.Project_Folder / "ParGen.xml";
-    state.Topic_File = state.Project_Folder / "MQTT_Set_Topic.xml";
+    const ProjectFiles files = project_files(state.Project_Folder);
+    state.ParGen_File = files.pargen;
+    state.Topic_File = files.topics;
     state.Other_Files.clear();
     for (const char* file : kOtherFamilyFiles) state.Other_Files[file] = state.Project_Folder / file;
 }
@@ -77,7 +79,7 @@ int create_new_project(AppState& state, const std::string& name) {
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return 106;
     if (!fs::create_directory(folder, ec) || ec) return 105;  // also a file of that name
-    fs::create_directories(folder / "bin", ec);  // a missing bin folder shows when images are saved
+    fs::create_directories(project_files(folder).bin, ec);  // a missing bin folder shows when images are saved
     activate(state, name);
     Set_Files(state);
     return 0;

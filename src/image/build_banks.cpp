@@ -6,6 +6,7 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
+#include "common/project_files.h"
 #include "common/project_error.h"
 #include "common/xml.h"
 #include "image/config_record.h"
@@ -79,8 +80,8 @@ BankImages Build_Banks(const fs::path& pargen_file, const fs::path& topic_file) 
                        has_topics ? &topics : nullptr, path_to_utf8(topic_file));
 }
 
-fs::path bank1_path(const fs::path& project_folder) { return project_folder / "bin" / "bank1.bin"; }
-fs::path bank2_path(const fs::path& project_folder) { return project_folder / "bin" / "bank2.bin"; }
+fs::path bank1_path(const fs::path& project_folder) { return project_files(project_folder).bank1; }
+fs::path bank2_path(const fs::path& project_folder) { return project_files(project_folder).bank2; }
 
 void Save_Banks(const BankImages& images, const fs::path& project_folder) {
     StagedFileSet files;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "common/project_error.h"
+#include "common/project_files.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_file.h"
 #include "pargen/pargen_file.h"
@@ -10,8 +11,9 @@
 namespace tessera {
 
 ProjectDataMap load_project_data_map(const std::filesystem::path& project_folder) {
-    const TParGenSettings settings = load_pargen_file(project_folder / "ParGen.xml");
-    TopicFileLoad topics = load_topic_file(project_folder / "MQTT_Set_Topic.xml");
+    const ProjectFiles files = project_files(project_folder);
+    const TParGenSettings settings = load_pargen_file(files.pargen);
+    TopicFileLoad topics = load_topic_file(files.topics);
     const ExchangedBytes exchanged =
         exchanged_bytes(settings.text("EtherNetIP_NB_Input"), settings.text("EtherNetIP_NB_Output"));
     return {build_data_map(topics.tables, exchanged), std::move(topics.problems)};

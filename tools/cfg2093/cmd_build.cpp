@@ -8,7 +8,7 @@
 #include "command.h"
 #include "common/paths.h"
 #include "common/project_error.h"
-#include "image/build_banks.h"
+#include "project/project_banks.h"
 
 namespace tessera::cli {
 
@@ -37,13 +37,7 @@ int run_build(const std::vector<std::string>& args, std::ostream&, std::ostream&
         return kFailed;
     }
     try {
-        const BankImages images = Build_Banks(folder / "ParGen.xml", folder / "MQTT_Set_Topic.xml");
-        const std::filesystem::path bin = bank1_path(folder).parent_path();
-        std::filesystem::create_directories(bin, ec);
-        if (ec) {
-            throw ProjectError("Cannot create the folder \"" + path_to_utf8(bin) + "\": " + ec.message());
-        }
-        Save_Banks(images, folder);
+        build_and_save_project_banks(folder);
     } catch (const ProjectError& e) {
         err << "cfg2093 build: " << one_line(e.what()) << "\n";
         return kFailed;

@@ -12,8 +12,7 @@
 #include "common/project_error.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/project_data_map.h"
-#include "pargen/controllo_dati.h"
-#include "pargen/pargen_file.h"
+#include "project/project_settings_check.h"
 
 namespace tessera::cli {
 
@@ -36,14 +35,13 @@ int run_check(const std::vector<std::string>& command_args, std::ostream&, std::
         err << "The project folder \"" << args[0] << "\" does not exist\n";
         return kCannotRead;
     }
-    TParGenSettings settings;
+    CheckResult result;
     try {
-        settings = load_pargen_file(folder / "ParGen.xml");
+        result = check_project_settings(folder);
     } catch (const ProjectError& e) {
         err << e.what() << "\n";
         return kCannotRead;
     }
-    const CheckResult result = Controllo_Dati(settings);
     if (!result.ok()) {
         MessageTable messages;
         messages.Default_Messages();

@@ -1,0 +1,27 @@
+#include "project/project_banks.h"
+
+#include <system_error>
+
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "common/project_files.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+BankImages build_project_banks(const fs::path& project_folder) {
+    const ProjectFiles files = project_files(project_folder);
+    return Build_Banks(files.pargen, files.topics);
+}
+
+void build_and_save_project_banks(const fs::path& project_folder) {
+    const BankImages images = build_project_banks(project_folder);
+    const fs::path bin = project_files(project_folder).bin;
+    std::error_code ec;
+    fs::create_directories(bin, ec);
+    if (ec) throw ProjectError("Cannot create the folder \"" + path_to_utf8(bin) + "\": " + ec.message());
+    Save_Banks(images, project_folder);
+}
+
+}  // namespace tessera
