@@ -224,27 +224,26 @@ void Read_MQTT_Topics(TMQTT& r, const pugi::xml_document* topic_document,
         const pugi::xml_node publish = table_of(root, TopicTableKind::Publish, file_name);
         const pugi::xml_node subscribe = table_of(root, TopicTableKind::Subscribe, file_name);
 
+        // The builder puts every row of the file into the image (TopicRowLimit::AllRows).
         r.Publish_Data.clear();
         const WrittenOrder publish_order(TopicTableKind::Publish);
-        for (pugi::xml_node row = first_topic_row(publish); row; row = next_topic_row(row)) {
-            const std::size_t number = r.Publish_Data.size() + 1;
+        read_topic_rows(publish, TopicRowLimit::AllRows, [&](pugi::xml_node row, std::size_t number) {
             read_publish_row(RowReader(row, publish_order, file_name, "MQTT_Publish", number),
                              full_mode, r.Text_Store, r.Publish_Data.emplace_back());
-        }
+            return true;
+        });
 
         // Without ParGen.xml only the first subscribe row is read.
-        const std::size_t most = full_mode ? std::numeric_limits<std::size_t>::max() : 1;
         r.Topic_Filters.clear();
         r.Topic_Filter_QoS.clear();
         r.Subscribe_Data.clear();
         const WrittenOrder subscribe_order(TopicTableKind::Subscribe);
-        for (pugi::xml_node row = first_topic_row(subscribe); row && r.Subscribe_Data.size() < most;
-             row = next_topic_row(row)) {
-            const std::size_t number = r.Subscribe_Data.size() + 1;
+        read_topic_rows(subscribe, TopicRowLimit::AllRows, [&](pugi::xml_node row, std::size_t number) {
             read_subscribe_row(RowReader(row, subscribe_order, file_name, "MQTT_Subscribe", number),
                                full_mode, r.Text_Store, r.Topic_Filters.emplace_back(),
                                r.Topic_Filter_QoS.emplace_back(), r.Subscribe_Data.emplace_back());
-        }
+            return full_mode;
+        });
     }
     r.Topic_Filter_Count = static_cast<std::int32_t>(r.Topic_Filters.size());
     r.Publish_Topic_Count = static_cast<std::int32_t>(r.Publish_Data.size());

@@ -13,7 +13,9 @@ namespace tessera {
 // entry). Run after Read_ParGen_MQTT: Mode 0 (no ParGen.xml) keeps only the first subscribe
 // row and leaves out data types, lengths and positions.
 //
-// The file's structure is walked as the topic editor walks it (topic_file_structure.h). The
+// The rows are read by the topic editor's row reader (read_topic_rows in
+// topic_file_structure.h), with TopicRowLimit::AllRows: every row of a table, also beyond the
+// 1024 rows of the editor's grids and after a row with a blank topic. The
 // build stops with a ProjectError naming the file, the table, the row and the attribute when
 // a row lacks Topic or QoS (publish rows also Retained and Mnemonic), when a QoS is not a
 // whole number (an empty one included), when a text is not valid UTF-8, or when the file has

@@ -27,17 +27,16 @@ void read_table(pugi::xml_node root, TopicTable& table, const std::string& sourc
         return;
     }
     const auto columns = table.columns();
-    std::size_t rows_in_file = 0;
-    for (pugi::xml_node row = first_topic_row(table_node); row; row = next_topic_row(row)) {
-        ++rows_in_file;
-        if (table.row_count() == kMaxTopicRows) continue;
-        TopicRow fields(columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            fields[c] = row.attribute(columns[c].attribute).value();
-        }
-        table.append_row(std::move(fields));
-    }
-    if (rows_in_file > kMaxTopicRows) {
+    const std::size_t rows_in_file =
+        read_topic_rows(table_node, TopicRowLimit::GridRows, [&](pugi::xml_node row, std::size_t) {
+            TopicRow fields(columns.size());
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                fields[c] = row.attribute(columns[c].attribute).value();
+            }
+            table.append_row(std::move(fields));
+            return true;
+        });
+    if (rows_in_file > table.row_count()) {
         problems.push_back("The file \"" + source_name + "\" holds " +
                            std::to_string(rows_in_file) + " rows in " + element +
                            "; only the first 1024 are loaded, and saving keeps only those.");

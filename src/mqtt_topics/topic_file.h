@@ -28,7 +28,8 @@ struct TopicFileLoad {
 // a file that cannot be read or is not well-formed XML (both tables empty), a document with no
 // element, a missing MQTT_Publish or MQTT_Subscribe element (that table empty), and a table
 // of more than 1024 rows (the first 1024 are kept; saving keeps only those).
-// Every field is the attribute of its name; a missing attribute gives an empty field.
+// Every field is the attribute of its name; a missing attribute gives an empty field. Rows
+// are read as the editor's grids take them (TopicRowLimit::GridRows).
 TopicFileLoad load_topic_file(const std::filesystem::path& path);
 TopicFileLoad load_topic_text(std::string_view xml_text, const std::string& source_name);
 TopicFileLoad read_topic_document(const pugi::xml_document& doc, const std::string& source_name);

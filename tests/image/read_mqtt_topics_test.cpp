@@ -4,6 +4,8 @@
 
 #include "common/project_error.h"
 #include "mqtt_build_helpers.h"
+#include "mqtt_topics/topic_file.h"
+#include "mqtt_topics/topic_file_structure.h"
 
 namespace tessera {
 namespace {
@@ -161,14 +163,66 @@ TEST(TopicTablesInTheRecord, EmptyTableElementsGiveEmptyListsAndAMissingFileOneE
 }
 
 TEST(TopicTablesInTheRecord, FilesNotWrittenByTheSystemAreReadLikeTheEditorReadsThem) {
-    const auto built = build_mqtt(
-        kPargen, "<?xml version=\"1.0\"?>\n<!-- by hand -->\n<Topics>\n <MQTT_Publish>\n"
-                 "  <row Topic=\"a\" Retained=\"N\" QoS=\"0\" Mnemonic=\"\"/>\n  <!-- gap -->\n"
-                 "  <row Topic=\"b\" Retained=\"N\" QoS=\"0\" Mnemonic=\"\"/>\n </MQTT_Publish>\n"
-                 " <MQTT_Subscribe>\n </MQTT_Subscribe>\n</Topics>");
-    ASSERT_EQ(built.record.Publish_Topic_Count, 2);
-    EXPECT_EQ(built.record.Publish_Data[1].Publish_Topic.CString, "b");
-    EXPECT_EQ(built.record.Topic_Filter_Count, 0);
+    const std::string file =
+        "<?xml version=\"1.0\"?>\n<!-- by hand -->\n<Topics>\n <MQTT_Publish>\n"
+        "  <row Topic=\"a\" Retained=\"N\" QoS=\"0\" Mnemonic=\"\"/>\n  <!-- gap -->\n"
+        "  <other Topic=\"b\" Retained=\"N\" QoS=\"0\" Mnemonic=\"\"/>\n </MQTT_Publish>\n"
+        " <MQTT_Subscribe>\n  text <row Topic=\"s\" QoS=\"1\"/>\n </MQTT_Subscribe>\n</Topics>";
+    const auto built = build_mqtt(kPargen, file);
+    const TopicFileLoad editor = load_topic_text(file, "MQTT_Set_Topic.xml");
+    ASSERT_TRUE(editor.problems.empty());
+
+    ASSERT_EQ(built.record.Publish_Data.size(), editor.tables.publish.row_count());
+    for (std::size_t r = 0; r < built.record.Publish_Data.size(); ++r) {
+        EXPECT_EQ(built.record.Publish_Data[r].Publish_Topic.CString,
+                  editor.tables.publish.cell(r, kTopicColumn));
+    }
+    ASSERT_EQ(built.record.Topic_Filters.size(), editor.tables.subscribe.row_count());
+    EXPECT_EQ(built.record.Topic_Filters[0].CString, editor.tables.subscribe.cell(0, kTopicColumn));
+}
+
+// One fixture, both row limits: 1030 publish rows, row 3 with a blank topic. The editor's
+// grids take the first 1024 rows and say that the rest are left out; the image builder takes
+// all of them. Neither ends the table at the blank topic while reading.
+TEST(TopicRowLimits, TheEditorTakesItsGridRowsAndTheBuilderEveryRowOfOneFile) {
+    std::string rows;
+    for (int i = 1; i <= 1030; ++i) {
+        const std::string topic = i == 3 ? " " : "t" + std::to_string(i);
+        rows += "<row Topic=\"" + topic + "\" Retained=\"N\" QoS=\"0\" Mnemonic=\"\"/>";
+    }
+    const std::string file = topic_file(rows, "");
+    pugi::xml_document doc;
+    ASSERT_FALSE(xml::load_text(doc, file, "MQTT_Set_Topic.xml"));
+    const pugi::xml_node publish = xml::child_element(topic_file_root(doc), "MQTT_Publish");
+
+    for (const TopicRowLimit limit : {TopicRowLimit::GridRows, TopicRowLimit::AllRows}) {
+        std::vector<std::string> topics;
+        const std::size_t in_file = read_topic_rows(publish, limit, [&](pugi::xml_node row, std::size_t n) {
+            EXPECT_EQ(n, topics.size() + 1);
+            topics.emplace_back(row.attribute("Topic").value());
+            return true;
+        });
+        EXPECT_EQ(in_file, 1030u);
+        EXPECT_EQ(topics.size(), limit == TopicRowLimit::GridRows ? 1024u : 1030u);
+        EXPECT_EQ(topics[2], " ");
+        EXPECT_EQ(topics.back(), limit == TopicRowLimit::GridRows ? "t1024" : "t1030");
+    }
+
+    // The editor's reader (GridRows) and the builder (AllRows) on the same file.
+    const TopicFileLoad editor = load_topic_text(file, "MQTT_Set_Topic.xml");
+    ASSERT_EQ(editor.tables.publish.row_count(), 1024u);
+    EXPECT_EQ(editor.tables.publish.cell(2, kTopicColumn), " ");
+    ASSERT_EQ(editor.problems.size(), 1u);
+    EXPECT_NE(editor.problems[0].find("1030 rows"), std::string::npos);
+
+    const auto built = build_mqtt(kPargen, file);
+    ASSERT_EQ(built.record.Publish_Topic_Count, 1030);
+    EXPECT_EQ(built.record.Publish_Data[2].Publish_Topic.CString, " ");
+    EXPECT_EQ(built.record.Publish_Data[1029].Publish_Topic.CString, "t1030");
+    for (std::size_t r = 0; r < 1024; ++r) {
+        ASSERT_EQ(built.record.Publish_Data[r].Publish_Topic.CString,
+                  editor.tables.publish.cell(r, kTopicColumn));
+    }
 }
 
 struct StopCase {

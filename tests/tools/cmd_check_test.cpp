@@ -59,6 +59,38 @@ TEST_F(CheckCommand, FirstFailurePrintsItsMessageOnOneLineAndExitsOne) {
     }
 }
 
+TEST_F(CheckCommand, TopicTablesAreCheckedAfterTheSettingsAndWordedAsTheEditorsErrorBox) {
+    const std::string good_row = "<row Topic=\"a\" DataType=\"Int\" Dimension=\"4\" Position=\"0\"/>";
+    struct Case {
+        std::string topics;
+        int exit_code;
+        const char* err_start;
+    };
+    for (const Case& c : {
+             Case{"<MQTT_Set_Topic><MQTT_Publish>" + good_row + "</MQTT_Publish><MQTT_Subscribe>" +
+                      good_row + "<row Topic=\"b\" DataType=\"Int\" Dimension=\"4\" Position=\"1440\"/>"
+                      "</MQTT_Subscribe></MQTT_Set_Topic>",
+                  1, "Error row 2!! [MQTT Subscribe] Position must be beetween 0 and 1439\n"},
+             Case{"<MQTT_Set_Topic><MQTT_Publish>" + good_row + "<row Topic=\"\"/><row Topic=\"x\"/>"
+                      "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
+                  0, ""},  // rows after the end of a table are not checked
+             Case{"<MQTT_Set_Topic><MQTT_Publish>", 2, "The file"},
+         }) {
+        save_pargen_file(project / "ParGen.xml", valid_settings());
+        write_bytes(project / "MQTT_Set_Topic.xml", c.topics);
+        const testing::SplitOutput run = run_check(scratch, project_arg());
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.topics;
+        EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+
+    // A settings failure is reported first, the topic tables unchecked.
+    TParGenSettings s = valid_settings();
+    s.set_text("Ethernet_IP3", "");
+    save_pargen_file(project / "ParGen.xml", s);
+    EXPECT_EQ(run_check(scratch, project_arg()).err, "Error Ethernet!! IP Address 3 must be between 0 and 255\n");
+}
+
 TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {
     const testing::SplitOutput run = run_check(scratch, project_arg());
     EXPECT_EQ(run.exit_code, 1);

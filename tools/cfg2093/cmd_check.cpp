@@ -1,6 +1,7 @@
 // cfg2093 check PROJECT_DIR [--strict]: runs the checks the settings dialog runs on OK against
-// the project's ParGen.xml, read as the dialog reads it, then prints the data map's warnings
-// (they fail the check only with --strict).
+// the project's ParGen.xml, then those of the topic editor against MQTT_Set_Topic.xml (each
+// file read as its dialog reads it), then prints the data map's warnings (they fail the check
+// only with --strict).
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/project_error.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/project_data_map.h"
+#include "mqtt_topics/topic_checks.h"
 #include "project/project_settings_check.h"
 
 namespace tessera::cli {
@@ -42,19 +44,24 @@ int run_check(const std::vector<std::string>& command_args, std::ostream&, std::
         err << e.what() << "\n";
         return kCannotRead;
     }
-    if (!result.ok()) {
-        MessageTable messages;
-        messages.Default_Messages();
-        err << result.text(messages) << "\n";
+    MessageTable messages;
+    messages.Default_Messages();
+    bool failed = !result.ok();
+    if (failed) err << result.text(messages) << "\n";
+    if (!failed) {
+        const TopicFileCheck topics = check_project_topics(folder, messages);
+        if (topics.status != TopicFileCheck::Status::Passed) err << topics.text << "\n";
+        if (topics.status == TopicFileCheck::Status::Unreadable) return kCannotRead;
+        failed = topics.status == TopicFileCheck::Status::Failed;
     }
     const std::size_t map_warnings = write_data_map_warnings(folder, err);
-    if (!result.ok() || (strict && map_warnings > 0)) return kCheckFailed;
+    if (failed || (strict && map_warnings > 0)) return kCheckFailed;
     return kChecksPassed;
 }
 
 const CommandRegistration registration{Command{
     "check", "check PROJECT_DIR [--strict]",
-    "Checks the project's communication settings as OK in the settings dialog does, then "
+    "Checks the project's communication settings and topic tables as OK in their dialogs does, then "
     "prints the data map's warnings; exit 0 when they pass, 1 with the first failing message "
     "(or, with --strict, when there is a warning), 2 when they cannot be read",
     run_check}};

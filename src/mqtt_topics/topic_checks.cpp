@@ -1,0 +1,136 @@
+#include "mqtt_topics/topic_checks.h"
+
+#include <algorithm>
+
+#include "common/project_files.h"
+#include "common/text.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_file.h"
+
+namespace tessera {
+
+namespace {
+
+// The messages of one table's checks.
+struct CheckMessages {
+    int data_type;
+    int int_dimension;
+    int float_dimension;
+    int other_dimension;
+    int position;
+    int template_keywords;
+    int timer;  // -1: the table has no timer
+};
+
+constexpr CheckMessages kPublishMessages{752, 753, 754, 755, 756, 778, 789};
+constexpr CheckMessages kSubscribeMessages{757, 758, 759, 760, 761, 780, -1};
+
+constexpr std::int64_t kMaxTimerMs = 999999999;
+
+// Columns of the checked fields in a table of either kind.
+struct CheckedColumns {
+    std::size_t data_type, dimension, position, template_text;
+    std::optional<std::size_t> on_timer, time;
+};
+
+CheckedColumns checked_columns(TopicTableKind kind) {
+    if (kind == TopicTableKind::Publish) {
+        return {publish_column::DataType, publish_column::Dimension, publish_column::Position,
+                publish_column::Template, publish_column::OnTimer, publish_column::Time};
+    }
+    return {subscribe_column::DataType, subscribe_column::Dimension, subscribe_column::Position,
+            subscribe_column::Template, std::nullopt, std::nullopt};
+}
+
+std::int64_t cell_number(std::string_view text) { return parse_whole_number(text).value_or(-1); }
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+    return out;
+}
+
+}  // namespace
+
+bool Error_In_Topic_Template(std::string_view template_text) {
+    return std::count(template_text.begin(), template_text.end(), '$') % 2 != 0;
+}
+
+std::string TopicCheckResult::text(const MessageTable& messages) const {
+    if (ok()) return {};
+    return messages[751] + std::to_string(row) + messages[message] + suffix;
+}
+
+TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
+    const TopicTableKind kind = table.kind();
+    const CheckMessages& m = kind == TopicTableKind::Publish ? kPublishMessages : kSubscribeMessages;
+    const CheckedColumns col = checked_columns(kind);
+    const int area_bytes = kind == TopicTableKind::Publish ? kInputAreaBytes : kOutputAreaBytes;
+    const auto fail = [&](int message, std::string suffix = {}) {
+        return TopicCheckResult{message, kind, index + 1, std::move(suffix)};
+    };
+
+    const std::string data_type = upper_ascii(trim(table.cell(index, col.data_type)));
+    if (data_type.empty()) return fail(m.data_type);
+
+    const std::int64_t dimension = cell_number(table.cell(index, col.dimension));
+    if (data_type == "INT") {
+        if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8) {
+            return fail(m.int_dimension);
+        }
+    } else if (data_type == "FLOAT") {
+        if (dimension != 4 && dimension != 8) return fail(m.float_dimension);
+    } else if (dimension < 1) {
+        return fail(m.other_dimension);
+    }
+
+    const std::int64_t position = cell_number(table.cell(index, col.position));
+    if (position < 0 || position >= area_bytes) {
+        return fail(m.position, std::to_string(area_bytes - 1));
+    }
+
+    if (Error_In_Topic_Template(trim(table.cell(index, col.template_text)))) {
+        return fail(m.template_keywords);
+    }
+
+    if (col.on_timer && is_checked(trim(table.cell(index, *col.on_timer)))) {
+        const std::int64_t time = cell_number(table.cell(index, *col.time));
+        if (time < 1 || time > kMaxTimerMs) return fail(m.timer);
+    }
+    return {};
+}
+
+TopicCheckResult Check_Topic_Tables(const TopicTables& tables) {
+    for (const TopicTable* table : {&tables.publish, &tables.subscribe}) {
+        const std::size_t length = table->length();
+        for (std::size_t r = 0; r < length; ++r) {
+            TopicCheckResult result = check_topic_row(*table, r);
+            if (!result.ok()) return result;
+        }
+    }
+    return {};
+}
+
+TopicFileCheck check_topic_file(const std::filesystem::path& topic_file,
+                                const MessageTable& messages) {
+    const TopicFileLoad loaded = load_topic_file(topic_file);
+    if (!loaded.problems.empty()) {
+        TopicFileCheck check{TopicFileCheck::Status::Unreadable, {}};
+        for (const std::string& problem : loaded.problems) {
+            if (!check.text.empty()) check.text += "\n";
+            check.text += problem;
+        }
+        return check;
+    }
+    const TopicCheckResult result = Check_Topic_Tables(loaded.tables);
+    if (result.ok()) return {};
+    return {TopicFileCheck::Status::Failed, result.text(messages)};
+}
+
+TopicFileCheck check_project_topics(const std::filesystem::path& project_folder,
+                                    const MessageTable& messages) {
+    return check_topic_file(project_files(project_folder).topics, messages);
+}
+
+}  // namespace tessera

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "mqtt_topics/topic_table.h"
+
+namespace tessera {
+
+class MessageTable;
+
+// The checks the topic editor runs when the user confirms with OK (its Controllo_dati), as
+// plain functions of the tables, usable without widgets (the editor, cfg2093 check, imports).
+//
+// The publish rows are checked first, row 1, 2, ... up to the end of the table (the row
+// before the first one whose trimmed Topic is empty, TopicTable::length()); then the
+// subscribe rows. Rows after the end of a table are not checked (they are not saved either).
+// Within a row, in this order:
+//   1. Data Type chosen: the trimmed DataType is not empty (752 / 757);
+//   2. Dimension: for "INT" (trimmed, any case) 1, 2, 4 or 8 (753 / 758); for "FLOAT" 4 or 8
+//      (754 / 759); for any other type at least 1 (755 / 760);
+//   3. Position: from 0 to the data area's size - 1, i.e. 1439 (756 / 761, followed by "1439");
+//   4. Template: Error_In_Topic_Template of the trimmed Template is false (778 / 780);
+//   5. publish only: when OnTimer (trimmed) is ticked, Time(ms) from 1 to 999999999 (789).
+// Numbers are read from the cell text as it stands: a text that is not a whole decimal number
+// (also one with blanks around it) reads as -1, which every range refuses. QoS is not checked.
+
+// A template is wrong when it holds an odd number of "$" (keywords are written $NAME$). An
+// empty template is fine; nothing else about the keywords is checked.
+bool Error_In_Topic_Template(std::string_view template_text);
+
+// The outcome of the checks: the first failure (the table, the row number from 1, the message
+// index of the failed check and the text that follows it), or success.
+struct TopicCheckResult {
+    int message = -1;  // -1: every check passed
+    TopicTableKind table = TopicTableKind::Publish;
+    std::size_t row = 0;
+    std::string suffix;  // "1439" for the position checks, empty otherwise
+
+    bool ok() const { return message < 0; }
+    // The text of the error box: message 751 "Error row ", the row number, the check's message
+    // and the suffix, without separators ("Error row 3!! [MQTT Publish] Position must be
+    // beetween 0 and 1439").
+    std::string text(const MessageTable& messages) const;
+
+    bool operator==(const TopicCheckResult&) const = default;
+};
+
+// The checks of one row (index from 0 into the table), whether or not it lies within the
+// table's end. Passing rows give an ok() result.
+TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index);
+
+// The topic editor's Controllo_dati: the publish table's rows, then the subscribe table's,
+// each up to its end; the first failure, or ok().
+TopicCheckResult Check_Topic_Tables(const TopicTables& tables);
+
+// MQTT_Set_Topic.xml checked as the topic editor checks it on OK, read as the editor reads it:
+// what cfg2093 check reports.
+struct TopicFileCheck {
+    enum class Status { Passed, Failed, Unreadable };
+    Status status = Status::Passed;
+    // Failed: the error box's text; Unreadable: the problems met while reading, one a line.
+    std::string text;
+};
+TopicFileCheck check_topic_file(const std::filesystem::path& topic_file,
+                                const MessageTable& messages);
+// The same for the topic file of a project folder.
+TopicFileCheck check_project_topics(const std::filesystem::path& project_folder,
+                                    const MessageTable& messages);
+
+}  // namespace tessera

@@ -1,0 +1,99 @@
+#include "mqtt_topics/topic_editor.h"
+
+#include "common/prompter.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/grid_rows.h"
+#include "mqtt_topics/topic_checks.h"
+#include "mqtt_topics/topic_file.h"
+#include "mqtt_topics/topic_grid.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr int kDeleteRowQuestion = 723;
+
+}  // namespace
+
+TopicEditor::TopicEditor()
+    : pub_(make_topic_grid(TopicTableKind::Publish)),
+      sub_(make_topic_grid(TopicTableKind::Subscribe)) {}
+
+void TopicEditor::set_headers(const MessageTable& messages) {
+    set_topic_grid_headers(pub_, messages);
+    set_topic_grid_headers(sub_, messages);
+}
+
+std::vector<std::string> TopicEditor::open(const std::filesystem::path& topic_file) {
+    pub_.clear_data();
+    sub_.clear_data();
+    Do_Copy_Pub = false;
+    Do_Copy_Sub = false;
+    TopicFileLoad loaded = load_topic_file(topic_file);
+    fill_topic_grid(pub_, loaded.tables.publish);
+    fill_topic_grid(sub_, loaded.tables.subscribe);
+    return std::move(loaded.problems);
+}
+
+bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
+                             Prompter& prompter) {
+    if (!prompter.question(messages[kDeleteRowQuestion] + std::to_string(row))) return false;
+    Grid_Delete_Row(row, grid(kind));
+    return true;
+}
+
+bool TopicEditor::insert_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
+                             Prompter& prompter) {
+    GridModel& g = grid(kind);
+    if (last_row_holds_data(g) &&
+        !prompter.question(messages[topic_editor_message::kInsertLosesLastRow])) {
+        return false;
+    }
+    Grid_Insert_Row(row, g);
+    return true;
+}
+
+void TopicEditor::copy_row(TopicTableKind kind, std::size_t row,
+                           std::vector<std::string>& row_clipboard) {
+    Grid_Copy_Row(grid(kind), row, row_clipboard);
+    Do_Copy_Pub = kind == TopicTableKind::Publish;
+    Do_Copy_Sub = kind == TopicTableKind::Subscribe;
+}
+
+bool TopicEditor::paste_row(TopicTableKind kind, std::size_t row,
+                            const std::vector<std::string>& row_clipboard,
+                            const MessageTable& messages, Prompter& prompter) {
+    const bool copied = kind == TopicTableKind::Publish ? Do_Copy_Pub : Do_Copy_Sub;
+    return Grid_Paste_Row(grid(kind), row, copied, row_clipboard, messages, prompter);
+}
+
+TopicTables TopicEditor::tables() const {
+    TopicTables t;
+    t.publish = topic_table_of_grid(pub_, TopicTableKind::Publish);
+    t.subscribe = topic_table_of_grid(sub_, TopicTableKind::Subscribe);
+    return t;
+}
+
+bool TopicEditor::confirm(const MessageTable& messages, Prompter& prompter) const {
+    using namespace topic_editor_message;
+    for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+        const std::size_t lost = first_row_lost_on_save(grid(kind));
+        if (lost == 0) continue;
+        const int start = kind == TopicTableKind::Publish ? kRowsLostPublish : kRowsLostSubscribe;
+        if (!prompter.question(messages[start] + std::to_string(lost) + messages[kRowsLostEnd])) {
+            return false;
+        }
+    }
+    const TopicCheckResult result = Check_Topic_Tables(tables());
+    if (!result.ok()) {
+        prompter.error(result.text(messages));
+        return false;
+    }
+    return true;
+}
+
+void TopicEditor::save(const std::filesystem::path& topic_file) const {
+    save_topic_file(topic_file, tables());
+}
+
+}  // namespace tessera

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mqtt_topics/grid_model.h"
+#include "mqtt_topics/topic_table.h"
+
+namespace tessera {
+
+class MessageTable;
+class Prompter;
+
+// New texts of the topic editor (English defaults in the message table).
+namespace topic_editor_message {
+// Insert Row while the last row holds data.
+inline constexpr int kInsertLosesLastRow = 1103;
+// Saving while rows after the end of a table hold data: 1104 (publish) or 1105 (subscribe),
+// the first row that would be lost, then 1106.
+inline constexpr int kRowsLostPublish = 1104;
+inline constexpr int kRowsLostSubscribe = 1105;
+inline constexpr int kRowsLostEnd = 1106;
+}  // namespace topic_editor_message
+
+// What the topic editor (TFMQTT_Set_Topic) does between its opening and its closing, without
+// widgets: the two grids, the row buttons with their questions, which grid the row clipboard
+// was filled from during this opening, and the steps of OK. The dialog shows the grids and
+// calls these.
+class TopicEditor {
+public:
+    TopicEditor();
+
+    GridModel& grid(TopicTableKind kind) { return kind == TopicTableKind::Publish ? pub_ : sub_; }
+    const GridModel& grid(TopicTableKind kind) const {
+        return kind == TopicTableKind::Publish ? pub_ : sub_;
+    }
+
+    // Puts the column captions of the message table into both header rows.
+    void set_headers(const MessageTable& messages);
+
+    // The opening: both grids numbered and emptied, hidden cells included, then filled from the
+    // topic file (publish row k into row k of the publish grid, and so on); the copy flags
+    // cleared. Returns the problems met while reading the file (none for a missing file).
+    std::vector<std::string> open(const std::filesystem::path& topic_file);
+
+    // Row buttons, on a data row of the grid of the table kind. Each returns true when the
+    // grid changed.
+    // Delete Row: asks 723 followed by the row number; Yes deletes.
+    bool delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
+                    Prompter& prompter);
+    // Insert Row: asks 1103 first when the last row holds data (it would be lost).
+    bool insert_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
+                    Prompter& prompter);
+    // Copy Row: fills the clipboard and remembers which grid it came from.
+    void copy_row(TopicTableKind kind, std::size_t row, std::vector<std::string>& row_clipboard);
+    // Paste Row: only a row copied from the same grid during this opening.
+    bool paste_row(TopicTableKind kind, std::size_t row, const std::vector<std::string>& row_clipboard,
+                   const MessageTable& messages, Prompter& prompter);
+
+    // The clipboard holds a row copied from the publish (Do_Copy_Pub) or subscribe (Do_Copy_Sub)
+    // grid during this opening; at most one is true.
+    bool Do_Copy_Pub = false;
+    bool Do_Copy_Sub = false;
+
+    // Both grids as tables, every data row.
+    TopicTables tables() const;
+
+    // OK before saving: when rows after the end of a table hold data, asks whether to save
+    // without them (1104/1105, the row, 1106); then runs the checks (Check_Topic_Tables) and
+    // shows the first failure as an error. True when the tables may be saved.
+    bool confirm(const MessageTable& messages, Prompter& prompter) const;
+
+    // Writes the tables to the topic file (the rows up to each table's end). Throws ProjectError
+    // when the file cannot be written; the old file then stays as it was.
+    void save(const std::filesystem::path& topic_file) const;
+
+private:
+    GridModel pub_;
+    GridModel sub_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_checks.h"
+#include "support/temp_dir.h"
+
+namespace tessera {
+namespace {
+
+using testing::TempDir;
+using testing::write_bytes;
+
+const MessageTable& english() {
+    static const MessageTable table = [] {
+        MessageTable t;
+        t.Default_Messages();
+        return t;
+    }();
+    return table;
+}
+
+struct Fields {
+    std::string data_type = "Int";
+    std::string dimension = "2";
+    std::string position = "0";
+    std::string template_text = "$VALUE$";
+    std::string on_timer;
+    std::string time;
+};
+
+TopicRow publish_row(const Fields& f, const std::string& topic = "plant/t") {
+    TopicRow row(publish_column::Count);
+    row[publish_column::Topic] = topic;
+    row[publish_column::DataType] = f.data_type;
+    row[publish_column::Dimension] = f.dimension;
+    row[publish_column::Position] = f.position;
+    row[publish_column::Template] = f.template_text;
+    row[publish_column::OnTimer] = f.on_timer;
+    row[publish_column::Time] = f.time;
+    return row;
+}
+
+TopicRow subscribe_row(const Fields& f, const std::string& topic = "plant/s") {
+    TopicRow row(subscribe_column::Count);
+    row[subscribe_column::Topic] = topic;
+    row[subscribe_column::DataType] = f.data_type;
+    row[subscribe_column::Dimension] = f.dimension;
+    row[subscribe_column::Position] = f.position;
+    row[subscribe_column::Template] = f.template_text;
+    return row;
+}
+
+Fields with(void (*change)(Fields&)) {
+    Fields f;
+    change(f);
+    return f;
+}
+
+struct RowCase {
+    const char* name;
+    Fields fields;
+    int publish_message;    // -1: passes
+    int subscribe_message;  // -1: passes (the subscribe table has no timer)
+    const char* suffix;
+};
+
+class TopicRowChecks : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(TopicRowChecks, FailWithTheMessageOfTheFirstFailingCheck) {
+    const RowCase& c = GetParam();
+    TopicTables pub;
+    pub.publish.append_row(publish_row(Fields{}));
+    pub.publish.append_row(publish_row(c.fields));
+    const TopicCheckResult p = Check_Topic_Tables(pub);
+    EXPECT_EQ(p.message, c.publish_message);
+    if (!p.ok()) {
+        EXPECT_EQ(p.table, TopicTableKind::Publish);
+        EXPECT_EQ(p.row, 2u);
+        EXPECT_EQ(p.suffix, c.suffix);
+    }
+
+    TopicTables sub;
+    sub.subscribe.append_row(subscribe_row(c.fields));
+    const TopicCheckResult s = Check_Topic_Tables(sub);
+    EXPECT_EQ(s.message, c.subscribe_message);
+    if (!s.ok()) {
+        EXPECT_EQ(s.table, TopicTableKind::Subscribe);
+        EXPECT_EQ(s.row, 1u);
+        EXPECT_EQ(s.suffix, c.suffix);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopicRowChecks,
+    ::testing::Values(
+        RowCase{"AllGood", Fields{}, -1, -1, ""},
+        RowCase{"NoDataType", with([](Fields& f) { f.data_type = "  "; }), 752, 757, ""},
+        RowCase{"FloatWith2", with([](Fields& f) { f.data_type = "Float"; }), 754, 759, ""},
+        RowCase{"FloatWith8", with([](Fields& f) { f.data_type = " float "; f.dimension = "8"; }), -1, -1, ""},
+        RowCase{"IntWith3", with([](Fields& f) { f.dimension = "3"; }), 753, 758, ""},
+        RowCase{"IntWithAbc", with([](Fields& f) { f.dimension = "abc"; }), 753, 758, ""},
+        RowCase{"IntWithBlanksAroundTheNumber", with([](Fields& f) { f.dimension = " 4"; }), 753, 758, ""},
+        RowCase{"StringWith0", with([](Fields& f) { f.data_type = "String"; f.dimension = "0"; }), 755, 760, ""},
+        RowCase{"Base64With1000", with([](Fields& f) { f.data_type = "Base64"; f.dimension = "1000"; }), -1, -1, ""},
+        RowCase{"Position1440", with([](Fields& f) { f.position = "1440"; }), 756, 761, "1439"},
+        RowCase{"Position1439", with([](Fields& f) { f.position = "1439"; }), -1, -1, ""},
+        RowCase{"PositionMinus1", with([](Fields& f) { f.position = "-1"; }), 756, 761, "1439"},
+        RowCase{"PositionEmpty", with([](Fields& f) { f.position = ""; }), 756, 761, "1439"},
+        RowCase{"DimensionBeforePosition", with([](Fields& f) { f.dimension = "3"; f.position = "x"; }), 753, 758, ""},
+        RowCase{"OneDollar", with([](Fields& f) { f.template_text = "$VALUE"; }), 778, 780, ""},
+        RowCase{"ThreeDollars", with([](Fields& f) { f.template_text = "$A$ $"; }), 778, 780, ""},
+        RowCase{"NoDollar", with([](Fields& f) { f.template_text = "plain"; }), -1, -1, ""},
+        RowCase{"EmptyTemplate", with([](Fields& f) { f.template_text = ""; }), -1, -1, ""},
+        RowCase{"OnTimerWithoutTime", with([](Fields& f) { f.on_timer = " y "; }), 789, -1, ""},
+        RowCase{"OnTimerWithTime0", with([](Fields& f) { f.on_timer = "Y"; f.time = "0"; }), 789, -1, ""},
+        RowCase{"OnTimerAtTheLimit", with([](Fields& f) { f.on_timer = "Y"; f.time = "999999999"; }), -1, -1, ""},
+        RowCase{"OnTimerAboveTheLimit", with([](Fields& f) { f.on_timer = "Y"; f.time = "1000000000"; }), 789, -1, ""},
+        RowCase{"NoTimerNoTime", with([](Fields& f) { f.on_timer = "N"; }), -1, -1, ""},
+        RowCase{"TemplateBeforeTimer", with([](Fields& f) { f.template_text = "$"; f.on_timer = "Y"; }), 778, 780, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TopicTableChecks, TheErrorTextJoinsRowNumberMessageAndSuffix) {
+    TopicTables t;
+    for (int i = 0; i < 2; ++i) t.publish.append_row(publish_row(Fields{}));
+    t.publish.append_row(publish_row(with([](Fields& f) { f.position = "1440"; })));
+    EXPECT_EQ(Check_Topic_Tables(t).text(english()),
+              "Error row 3!! [MQTT Publish] Position must be beetween 0 and 1439");
+    EXPECT_EQ(TopicCheckResult{}.text(english()), "");
+}
+
+TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
+    TopicTables t;
+    t.publish.append_row(publish_row(Fields{}));
+    t.publish.append_row(publish_row(with([](Fields& f) { f.data_type = ""; }), "   "));  // the end
+    t.publish.append_row(publish_row(with([](Fields& f) { f.data_type = ""; })));        // not checked
+    t.subscribe.append_row(subscribe_row(with([](Fields& f) { f.dimension = "0"; })));
+    const TopicCheckResult r = Check_Topic_Tables(t);
+    EXPECT_EQ(r, (TopicCheckResult{758, TopicTableKind::Subscribe, 1, ""}));
+    EXPECT_EQ(r.text(english()),
+              "Error row 1!! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8");
+
+    t.subscribe.set_cell(0, subscribe_column::Topic, "");
+    EXPECT_TRUE(Check_Topic_Tables(t).ok());
+    EXPECT_TRUE(Check_Topic_Tables(TopicTables{}).ok());
+}
+
+TEST(TopicTemplateKeywords, AnOddNumberOfDollarSignsIsWrong) {
+    EXPECT_FALSE(Error_In_Topic_Template(""));
+    EXPECT_FALSE(Error_In_Topic_Template("{\"t\":\"$TIME$\",\"v\":$VALUE$}"));
+    EXPECT_TRUE(Error_In_Topic_Template("$VALUE"));
+    EXPECT_TRUE(Error_In_Topic_Template("$$$"));
+    EXPECT_FALSE(Error_In_Topic_Template("$NOT_A_KEYWORD$"));
+}
+
+TEST(TopicFileChecks, ReadTheFileAsTheEditorAndWordTheFailureAsItsErrorBox) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    EXPECT_EQ(check_topic_file(file, english()).status, TopicFileCheck::Status::Passed);  // no file
+
+    write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" DataType=\"Int\" Dimension=\"4\" "
+                      "Position=\"0\"/><row Topic=\"b\" DataType=\"Float\" Dimension=\"2\" Position=\"0\"/>"
+                      "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
+    const TopicFileCheck failed = check_topic_file(file, english());
+    EXPECT_EQ(failed.status, TopicFileCheck::Status::Failed);
+    EXPECT_EQ(failed.text, "Error row 2!! [MQTT Publish] Dimension must be equal to 4 or 8");
+
+    write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish>");
+    const TopicFileCheck damaged = check_topic_file(file, english());
+    EXPECT_EQ(damaged.status, TopicFileCheck::Status::Unreadable);
+    EXPECT_NE(damaged.text.find("MQTT_Set_Topic.xml"), std::string::npos) << damaged.text;
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_editor.h"
+#include "mqtt_topics/topic_file.h"
+#include "mqtt_topics/topic_grid.h"
+#include "support/recording_prompter.h"
+#include "support/temp_dir.h"
+
+namespace tessera {
+namespace {
+
+using testing::read_bytes;
+using testing::RecordingPrompter;
+using testing::TempDir;
+using testing::write_bytes;
+using Kind = RecordingPrompter::Shown::Kind;
+constexpr auto Pub = TopicTableKind::Publish;
+constexpr auto Sub = TopicTableKind::Subscribe;
+
+const MessageTable& english() {
+    static const MessageTable table = [] {
+        MessageTable t;
+        t.Default_Messages();
+        return t;
+    }();
+    return table;
+}
+
+// A valid publish row whose every field, hidden ones included, is filled.
+TopicRow full_publish_row(int n) {
+    TopicRow row(publish_column::Count);
+    for (std::size_t c = 0; c < row.size(); ++c) row[c] = "p" + std::to_string(n) + "." + std::to_string(c);
+    row[publish_column::DataType] = "Int";
+    row[publish_column::Dimension] = "4";
+    row[publish_column::Position] = std::to_string(n);
+    row[publish_column::Template] = "$VALUE$";
+    row[publish_column::OnTimer] = "N";
+    return row;
+}
+
+TopicRow full_subscribe_row(int n) {
+    TopicRow row(subscribe_column::Count);
+    for (std::size_t c = 0; c < row.size(); ++c) row[c] = "s" + std::to_string(n) + "." + std::to_string(c);
+    row[subscribe_column::DataType] = "String";
+    row[subscribe_column::Dimension] = "10";
+    row[subscribe_column::Position] = "0";
+    row[subscribe_column::Template] = "{\r\n$VALUE$\r\n}";
+    return row;
+}
+
+TEST(TopicEditorOpen, WithoutAFileShowsTwoEmptyNumberedTables) {
+    TempDir dir;
+    TopicEditor editor;
+    editor.grid(Pub).set_cell(7, 3, "left over");
+    editor.Do_Copy_Pub = true;
+    EXPECT_TRUE(editor.open(dir / "MQTT_Set_Topic.xml").empty());
+    for (const auto kind : {Pub, Sub}) {
+        const GridModel& g = editor.grid(kind);
+        ASSERT_EQ(g.row_count(), 1025u);
+        for (std::size_t r = 1; r < g.row_count(); ++r) {
+            ASSERT_EQ(g.cell(r, 0), std::to_string(r));
+            for (std::size_t c = 1; c < g.column_count(); ++c) ASSERT_EQ(g.cell(r, c), "") << r << "," << c;
+        }
+    }
+    EXPECT_FALSE(editor.Do_Copy_Pub);
+    EXPECT_FALSE(editor.Do_Copy_Sub);
+}
+
+TEST(TopicEditorOpen, LoadThenSaveKeepsEveryFieldHiddenOnesIncluded) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    TopicTables t;
+    for (int n = 0; n < 3; ++n) t.publish.append_row(full_publish_row(n));
+    for (int n = 0; n < 2; ++n) t.subscribe.append_row(full_subscribe_row(n));
+    save_topic_file(file, t);
+    const std::string before = read_bytes(file);
+
+    TopicEditor editor;
+    EXPECT_TRUE(editor.open(file).empty());
+    EXPECT_EQ(editor.grid(Pub).cell(2, grid_column_of(publish_column::FormatHex)), "p1.7");
+    RecordingPrompter prompter;
+    ASSERT_TRUE(editor.confirm(english(), prompter));
+    EXPECT_TRUE(prompter.shown().empty());
+    editor.save(file);
+    EXPECT_EQ(read_bytes(file), before);
+}
+
+TEST(TopicEditorRows, CopyAndPasteOnlyWithinTheGridCopiedFromDuringThisOpening) {
+    TempDir dir;
+    TopicEditor editor;
+    editor.open(dir / "none.xml");
+    fill_topic_grid(editor.grid(Pub), [] {
+        TopicTable t(Pub);
+        t.append_row(full_publish_row(1));
+        return t;
+    }());
+    std::vector<std::string> clipboard;
+    RecordingPrompter prompter;
+
+    editor.copy_row(Pub, 1, clipboard);
+    EXPECT_TRUE(editor.Do_Copy_Pub);
+    EXPECT_FALSE(editor.Do_Copy_Sub);
+    EXPECT_FALSE(editor.paste_row(Sub, 1, clipboard, english(), prompter));
+    EXPECT_TRUE(editor.paste_row(Pub, 2, clipboard, english(), prompter));
+    EXPECT_EQ(editor.grid(Pub).cell(2, grid_column_of(publish_column::IPAddress)), "p1.6");
+
+    editor.open(dir / "none.xml");  // a new opening: the clipboard stays, the flags do not
+    EXPECT_EQ(clipboard.size(), 15u);
+    EXPECT_FALSE(editor.paste_row(Pub, 3, clipboard, english(), prompter));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english()[1102], english()[1102]}));
+}
+
+TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowWouldBeLost) {
+    TopicEditor editor;
+    GridModel& g = editor.grid(Sub);
+    g.set_cell(5, 1, "five");
+    RecordingPrompter prompter;
+
+    prompter.answer_next(false);
+    EXPECT_FALSE(editor.delete_row(Sub, 5, english(), prompter));
+    EXPECT_EQ(g.cell(5, 1), "five");
+    prompter.answer_next(true);
+    EXPECT_TRUE(editor.delete_row(Sub, 4, english(), prompter));
+    EXPECT_EQ(g.cell(4, 1), "five");
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Are you sure to delete the Row number 5",
+                                                          "Are you sure to delete the Row number 4"}));
+
+    prompter.clear();
+    EXPECT_TRUE(editor.insert_row(Sub, 1, english(), prompter));  // nothing to lose: no question
+    EXPECT_EQ(g.cell(5, 1), "five");
+    g.set_cell(1024, grid_column_of(subscribe_column::Port), "502");  // hidden data count too
+    prompter.answer_next(false);
+    EXPECT_FALSE(editor.insert_row(Sub, 1, english(), prompter));
+    EXPECT_EQ(g.cell(5, 1), "five");
+    prompter.answer_next(true);
+    EXPECT_TRUE(editor.insert_row(Sub, 1, english(), prompter));
+    EXPECT_EQ(g.cell(6, 1), "five");
+    EXPECT_EQ(g.cell(1024, grid_column_of(subscribe_column::Port)), "");
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown()[0].text, english()[1103]);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Question);
+}
+
+TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstOne) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    TopicEditor editor;
+    GridModel& g = editor.grid(Pub);
+    TopicTable t(Pub);
+    t.append_row(full_publish_row(1));
+    fill_topic_grid(g, t);
+    g.set_cell(3, grid_column_of(publish_column::OnChange), "N");   // not data
+    g.set_cell(4, grid_column_of(publish_column::Mnemonic), "lost");  // row 2 is the end
+    EXPECT_EQ(first_row_lost_on_save(g), 4u);
+    g.set_cell(2, grid_column_of(publish_column::OnCMD), "Y");  // the end row itself holds a tick
+    EXPECT_EQ(first_row_lost_on_save(g), 2u);
+
+    RecordingPrompter prompter;
+    prompter.answer_next(false);
+    EXPECT_FALSE(editor.confirm(english(), prompter));
+    EXPECT_EQ(prompter.texts(),
+              std::vector<std::string>{
+                  "[MQTT Publish] The table ends at the first row with an empty Topic, and the rows "
+                  "from there on are not saved. Row 2 holds data that would be lost. Save anyway?"});
+
+    prompter.clear();
+    prompter.answer_next(true);
+    ASSERT_TRUE(editor.confirm(english(), prompter));
+    editor.save(file);
+    const TopicFileLoad back = load_topic_file(file);
+    EXPECT_EQ(back.tables.publish.row_count(), 1u);
+    EXPECT_EQ(back.tables.subscribe.row_count(), 0u);
+}
+
+TEST(TopicEditorConfirm, AFailingRowShowsExactlyOneErrorAndEmptyTablesSaveTwoEmptyElements) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    TopicEditor editor;
+    editor.open(file);
+    RecordingPrompter prompter;
+    ASSERT_TRUE(editor.confirm(english(), prompter));
+    editor.save(file);
+    EXPECT_EQ(read_bytes(file),
+              "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic><!--SW_VERSION = 1.003-->");
+
+    editor.grid(Sub).set_cell(1, 1, "s");
+    editor.grid(Sub).set_cell(2, 1, "t");
+    editor.grid(Sub).set_cell(2, grid_column_of(subscribe_column::DataType), "Int");
+    EXPECT_FALSE(editor.confirm(english(), prompter));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
+    EXPECT_EQ(prompter.shown()[0].text, "Error row 1!! [MQTT Subscribe] Data Type must be selected");
+}
+
+}  // namespace
+}  // namespace tessera
