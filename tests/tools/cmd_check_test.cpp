@@ -88,6 +88,7 @@ TEST_F(CheckCommand, TopicTablesAreCheckedAfterTheSettingsAndWordedAsTheEditorsE
     TParGenSettings s = valid_settings();
     s.set_text("Ethernet_IP3", "");
     save_pargen_file(project / "ParGen.xml", s);
+    write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic>");
     EXPECT_EQ(run_check(scratch, project_arg()).err, "Error Ethernet!! IP Address 3 must be between 0 and 255\n");
 }
 

@@ -124,7 +124,17 @@ TEST_F(MapCommand, ProjectThatCannotBeReadExitsTwo) {
 
 TEST_F(MapCommand, CheckPrintsTheMapWarningsAfterItsChecks) {
     save_project_with_warnings();
+    // The check runs the topic editor's checks too, which refuse the row without a Position.
     testing::SplitOutput r = run("check");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "Error row 4!! [MQTT Subscribe] Position must be beetween 0 and 1439");
+    EXPECT_NE(r.err.find("\nwarning: [MQTT Subscribe] rows 1"), std::string::npos) << r.err;
+    TopicTables tables = load_topic_file(project / "MQTT_Set_Topic.xml").tables;
+    tables.subscribe.erase_row(3);
+    save_topic_file(project / "MQTT_Set_Topic.xml", tables);
+
+    r = run("check");
     EXPECT_EQ(r.exit_code, 0) << "warnings alone do not fail the check";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
@@ -145,11 +155,9 @@ TEST_F(MapCommand, CheckPrintsTheMapWarningsAfterItsChecks) {
     write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic>");
     settings.set_text("NTP_Poll_Time", "1");
     save_pargen_file(project / "ParGen.xml", settings);
-    r = run("check");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err.rfind("warning: ", 0), 0u) << r.err;
+    r = run("check");  // a topic file that cannot be read as the editor reads it
+    EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("MQTT_Set_Topic.xml"), std::string::npos) << r.err;
-    EXPECT_EQ(run("check", " --strict").exit_code, 1);
 }
 
 }  // namespace
