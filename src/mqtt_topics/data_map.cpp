@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/text.h"
+#include "lang/message_fill_in.h"
 #include "lang/message_table.h"
 
 namespace tessera {
@@ -159,23 +160,6 @@ std::vector<std::string> data_map_notes(const DataMap& map, const MessageTable& 
     std::vector<std::string> lines = area_map_notes(map.publish, messages);
     for (std::string& line : area_map_notes(map.subscribe, messages)) lines.push_back(std::move(line));
     return lines;
-}
-
-std::string fill_in_message(std::string_view text, const std::vector<std::string>& arguments) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-            const std::size_t k = static_cast<std::size_t>(text[i + 1] - '1');
-            if (k < arguments.size()) {
-                out += arguments[k];
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 }  // namespace tessera

@@ -119,7 +119,4 @@ inline constexpr int kWarningsTitle = 1164;   // "Warnings and notes"
 inline constexpr int kCloseHint = 1165;
 }  // namespace data_map_message
 
-// A message text with %1, %2, ... replaced by the arguments (up to nine); other text stays.
-std::string fill_in_message(std::string_view text, const std::vector<std::string>& arguments);
-
 }  // namespace tessera

@@ -153,10 +153,6 @@ TEST(DataMap, WarningsAndNotesInWordsOnOneLineEach) {
               }));
 }
 
-TEST(DataMap, FillInReplacesNumberedPlaceholdersOnly) {
-    EXPECT_EQ(fill_in_message("%2-%1 %3 100% %%1 %0", {"a", "b"}), "b-a %3 100% %a %0");
-}
-
 TEST(DataMapJson, OneObjectWithBothTablesAndEscapedTexts) {
     TopicTables tables;
     tables.publish = table_of(TopicTableKind::Publish, {{"q\"\\\x01", "1438", "4"}, {"n", "", "1"}});

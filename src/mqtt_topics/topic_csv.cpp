@@ -1,0 +1,287 @@
+#include "mqtt_topics/topic_csv.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/text.h"
+#include "lang/message_fill_in.h"
+#include "lang/message_table.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct CsvRecord {
+    std::size_t line = 0;
+    std::vector<std::string> fields;
+};
+
+struct OpenQuote {
+    std::size_t line = 0;
+    std::size_t field = 0;
+};
+
+struct CsvRecords {
+    std::vector<CsvRecord> records;
+    std::optional<OpenQuote> open_quote;  // the text ended inside a quoted field
+};
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+// The separator of the file: the first comma or semicolon of the header line outside quotes.
+char separator_of(std::string_view text) {
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (c == ',' || c == ';') return c;
+            if (is_line_break(c)) break;
+        }
+    }
+    return ',';
+}
+
+// Splits the text into records as RFC 4180 describes, leniently: characters after a closing
+// quote are kept as they stand, and a quote inside an unquoted field is an ordinary character.
+CsvRecords split_records(std::string_view text, char separator) {
+    CsvRecords out;
+    std::size_t i = 0;
+    std::size_t line = 1;
+    const std::size_t n = text.size();
+    // Consumes one line break at i (CR LF counts as one).
+    const auto take_line_break = [&](std::string* into) {
+        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') {
+            if (into) into->append("\r\n");
+            i += 2;
+        } else {
+            if (into) into->push_back(text[i]);
+            ++i;
+        }
+        ++line;
+    };
+    while (i < n) {
+        CsvRecord record;
+        record.line = line;
+        bool record_done = false;
+        while (!record_done) {
+            std::string field;
+            if (i < n && text[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    if (text[i] == '"') {
+                        if (i + 1 < n && text[i + 1] == '"') {
+                            field.push_back('"');
+                            i += 2;
+                        } else {
+                            ++i;
+                            closed = true;
+                            break;
+                        }
+                    } else if (is_line_break(text[i])) {
+                        take_line_break(&field);
+                    } else {
+                        field.push_back(text[i++]);
+                    }
+                }
+                if (!closed) {
+                    out.open_quote = OpenQuote{record.line, record.fields.size()};
+                    record.fields.push_back(std::move(field));
+                    out.records.push_back(std::move(record));
+                    return out;
+                }
+            }
+            while (i < n && text[i] != separator && !is_line_break(text[i])) field.push_back(text[i++]);
+            record.fields.push_back(std::move(field));
+            if (i >= n) {
+                record_done = true;
+            } else if (text[i] == separator) {
+                ++i;
+            } else {
+                take_line_break(nullptr);
+                record_done = true;
+            }
+        }
+        out.records.push_back(std::move(record));
+    }
+    return out;
+}
+
+bool all_empty(const CsvRecord& record) {
+    for (const std::string& f : record.fields) {
+        if (!f.empty()) return false;
+    }
+    return true;
+}
+
+bool needs_quotes(std::string_view field) {
+    if (field.empty()) return false;
+    if (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t') return true;
+    return field.find_first_of(",;\"\r\n") != std::string_view::npos;
+}
+
+void append_field(std::string& out, std::string_view field) {
+    if (!needs_quotes(field)) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+class Reader {
+public:
+    Reader(TopicTableKind kind, const MessageTable& messages) : messages_(messages), result_{TopicTable(kind), {}, {}} {}
+
+    TopicCsvRead read(std::string_view bytes) {
+        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+        CsvRecords parsed = split_records(bytes, separator_of(bytes));
+        std::vector<CsvRecord>& records = parsed.records;
+        if (!parsed.open_quote) {
+            while (records.size() > 1 && all_empty(records.back())) records.pop_back();
+        }
+        if (records.empty()) {
+            error(1, "", topic_csv_message::kNoHeader);
+            return std::move(result_);
+        }
+        read_header(records.front());
+        for (std::size_t r = 1; r < records.size(); ++r) read_row(records[r]);
+        if (parsed.open_quote) {
+            error(parsed.open_quote->line, header_name(parsed.open_quote->field), topic_csv_message::kOpenQuote);
+        }
+        return std::move(result_);
+    }
+
+private:
+    void error(std::size_t line, std::string column, int message) {
+        result_.errors.push_back({line, std::move(column), messages_[message]});
+    }
+
+    std::string header_name(std::size_t field) const {
+        return field < header_.size() ? header_[field] : std::string();
+    }
+
+    void read_header(const CsvRecord& header) {
+        const auto columns = result_.table.columns();
+        std::vector<bool> taken(columns.size(), false);
+        for (std::size_t f = 0; f < header.fields.size(); ++f) {
+            const std::string name = trim(header.fields[f]);
+            std::optional<std::size_t> column;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (equals_ignore_case(name, columns[c].attribute)) column = c;
+            }
+            const bool readable = is_valid_utf8(name);
+            header_.push_back(column ? std::string(columns[*column].attribute) : readable ? name : "");
+            target_.push_back(column);
+            if (!readable) {
+                error(header.line, "", topic_csv_message::kNotUtf8);
+            } else if (!column) {
+                // A nameless column is left over from a spreadsheet; it matters only if it holds data.
+                if (!name.empty()) error(header.line, name, topic_csv_message::kUnknownColumn);
+                else nameless_.push_back(f);
+            } else if (taken[*column]) {
+                error(header.line, name, topic_csv_message::kRepeatedColumn);
+                target_.back().reset();
+            } else {
+                taken[*column] = true;
+            }
+        }
+    }
+
+    void read_row(const CsvRecord& record) {
+        if (result_.table.row_count() == kMaxTopicRows) {
+            if (!reported_too_many_) error(record.line, "", topic_csv_message::kTooManyRows);
+            reported_too_many_ = true;
+            return;
+        }
+        TopicRow row = result_.table.empty_row();
+        if (record.fields.size() > header_.size()) error(record.line, "", topic_csv_message::kTooManyFields);
+        for (std::size_t f = 0; f < record.fields.size() && f < header_.size(); ++f) {
+            const std::string& text = record.fields[f];
+            if (!is_valid_utf8(text)) {
+                error(record.line, header_[f], topic_csv_message::kNotUtf8);
+            } else if (target_[f]) {
+                row[*target_[f]] = text;
+            } else if (!text.empty() && is_nameless(f)) {
+                error(record.line, "", topic_csv_message::kUnknownColumn);
+            }
+        }
+        if (trim(row[kTopicColumn]).empty()) {
+            error(record.line, result_.table.columns()[kTopicColumn].attribute, topic_csv_message::kBlankTopic);
+        }
+        result_.table.append_row(std::move(row));
+        result_.row_lines.push_back(record.line);
+    }
+
+    bool is_nameless(std::size_t field) const {
+        for (const std::size_t f : nameless_) {
+            if (f == field) return true;
+        }
+        return false;
+    }
+
+    const MessageTable& messages_;
+    TopicCsvRead result_;
+    std::vector<std::string> header_;                // the column name of each field
+    std::vector<std::optional<std::size_t>> target_;  // the table column of each field
+    std::vector<std::size_t> nameless_;
+    bool reported_too_many_ = false;
+};
+
+}  // namespace
+
+std::vector<std::size_t> topic_csv_columns(TopicTableKind kind) {
+    const auto columns = topic_columns(kind);
+    std::vector<std::size_t> order;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].shown) order.push_back(c);
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!columns[c].shown) order.push_back(c);
+    }
+    return order;
+}
+
+std::string topic_csv_text(const TopicTable& table) {
+    const std::vector<std::size_t> order = topic_csv_columns(table.kind());
+    const auto columns = table.columns();
+    std::string out(kByteOrderMark);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0) out += ',';
+        append_field(out, columns[order[i]].attribute);
+    }
+    out += "\r\n";
+    const std::size_t length = table.length();
+    for (std::size_t r = 0; r < length; ++r) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0) out += ',';
+            append_field(out, table.cell(r, order[i]));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages) {
+    TopicCsvRead result = Reader(kind, messages).read(bytes);
+    std::stable_sort(result.errors.begin(), result.errors.end(),
+                     [](const TopicCsvError& a, const TopicCsvError& b) { return a.line < b.line; });
+    return result;
+}
+
+std::string topic_csv_error_text(const TopicCsvError& error, const MessageTable& messages) {
+    if (error.column.empty()) {
+        return fill_in_message(messages[topic_csv_message::kErrorAtLine], {std::to_string(error.line), error.message});
+    }
+    return fill_in_message(messages[topic_csv_message::kErrorAtColumn],
+                           {std::to_string(error.line), error.column, error.message});
+}
+
+}  // namespace tessera

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mqtt_topics/topic_table.h"
+
+namespace tessera {
+
+class MessageTable;
+
+// One topic table as a CSV file, for spreadsheets.
+//
+// The header row names the columns by their attribute in MQTT_Set_Topic.xml: first the columns
+// the topic editor shows, in its order, then the ones it carries unseen, so that an export
+// holds every field and imports back exactly.
+//
+// Writing: UTF-8 with a byte-order mark, comma separators, CR LF after every line, the rows of
+// the table (up to its end). A field is quoted (quotes doubled) when it holds a comma, a
+// semicolon, a quote or a line break, or starts or ends with a blank, so spreadsheets keep it
+// as it stands.
+//
+// Reading takes what spreadsheets write: with or without the byte-order mark; comma or
+// semicolon separators, whichever comes first in the header line; CR LF, LF or CR line ends;
+// quoted fields holding separators, doubled quotes and line breaks. Columns are found by
+// header name (letter case ignored) in any order; a column the file lacks is empty in every
+// row. Empty lines at the end of the file are ignored.
+//
+// Errors name the line where the record starts (the header is line 1) and the column, and all
+// of them are reported: an unknown or repeated column name, a row with more fields than the
+// header, a field that is not UTF-8, a quoted field never closed, a blank topic inside the
+// data (it would end the table), more than 1024 rows, a file without a header.
+
+// The table's column indexes in CSV order.
+std::vector<std::size_t> topic_csv_columns(TopicTableKind kind);
+
+std::string topic_csv_text(const TopicTable& table);
+
+struct TopicCsvError {
+    std::size_t line = 0;  // from 1
+    std::string column;    // the header name; empty when the error concerns the whole line
+    std::string message;   // for the user, from the message table
+    bool operator==(const TopicCsvError&) const = default;
+};
+
+struct TopicCsvRead {
+    TopicTable table;                    // the rows read, as far as they could be read
+    std::vector<std::size_t> row_lines;  // the line of the file where each row starts
+    std::vector<TopicCsvError> errors;   // in line order
+    bool ok() const { return errors.empty(); }
+};
+
+// Reads the bytes as a table of the kind and checks the file's structure (not the values).
+TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages);
+
+// "line N, column NAME: message", or "line N: message" without a column (message 1174 / 1175).
+std::string topic_csv_error_text(const TopicCsvError& error, const MessageTable& messages);
+
+// Message-table indexes of the CSV exchange's texts.
+namespace topic_csv_message {
+inline constexpr int kErrorAtColumn = 1174;   // "line %1, column %2: %3"
+inline constexpr int kErrorAtLine = 1175;     // "line %1: %2"
+inline constexpr int kBlankTopic = 1176;
+inline constexpr int kTooManyRows = 1177;
+inline constexpr int kTooManyFields = 1178;
+inline constexpr int kNotUtf8 = 1179;
+inline constexpr int kUnknownColumn = 1180;
+inline constexpr int kRepeatedColumn = 1181;
+inline constexpr int kOpenQuote = 1182;
+inline constexpr int kNoHeader = 1183;
+}  // namespace topic_csv_message
+
+}  // namespace tessera

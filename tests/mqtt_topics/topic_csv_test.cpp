@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_csv.h"
+
+namespace tessera {
+namespace {
+
+const MessageTable& messages() {
+    static const MessageTable table = [] {
+        MessageTable t;
+        t.Default_Messages();
+        return t;
+    }();
+    return table;
+}
+
+TopicCsvRead read(std::string_view bytes, TopicTableKind kind = TopicTableKind::Subscribe) {
+    return read_topic_csv(bytes, kind, messages());
+}
+
+std::vector<std::string> error_texts(const TopicCsvRead& r) {
+    std::vector<std::string> out;
+    for (const TopicCsvError& e : r.errors) out.push_back(topic_csv_error_text(e, messages()));
+    return out;
+}
+
+TopicRow row_of(const TopicTable& table, std::vector<std::pair<const char*, std::string>> fields) {
+    TopicRow row = table.empty_row();
+    for (const auto& [name, text] : fields) row[*table.column_of(name)] = text;
+    return row;
+}
+
+TEST(TopicCsv, HeaderHasTheShownColumnsInEditorOrderThenTheHiddenOnes) {
+    TopicTable pub(TopicTableKind::Publish);
+    pub.append_row(row_of(pub, {{"Topic", "a/b"}, {"DataType", "Int"}, {"Time", "100"}, {"IPAddress", "1.2.3.4"}}));
+    EXPECT_EQ(topic_csv_text(pub),
+              "\xEF\xBB\xBFTopic,Retained,QoS,DataType,Dimension,Position,Template,OnChange,OnCMD,OnTimer,Time,"
+              "Mnemonic,IPAddress,FormatHex,InputTemplate\r\n"
+              "a/b,,,Int,,,,,,,100,,1.2.3.4,,\r\n");
+    const TopicTable sub(TopicTableKind::Subscribe);
+    EXPECT_EQ(topic_csv_text(sub),
+              "\xEF\xBB\xBFTopic,QoS,DataType,Dimension,Position,Template,Mnemonic,Retained,IPAddress,Port,"
+              "EthType,InputTemplate,FormatHex\r\n");
+}
+
+TEST(TopicCsv, EveryKindOfTextSurvivesExportAndImport) {
+    for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+        TopicTable table(kind);
+        const std::vector<std::string> texts = {
+            "plain",        "Grüße/温度/℃",       "say \"hi\"",  "a,b",      "a;b",          "line1\r\nline2",
+            "lf\nonly",     "  leading blanks", "trailing ", "\"",       "\"\"quoted\"\"", "$VALUE$,\"x\";y\n",
+            "=1+2",         "\ttab",            "cr\ronly",  "",
+        };
+        const std::size_t columns = table.column_count();
+        for (std::size_t r = 0; r < texts.size(); ++r) {
+            TopicRow row = table.empty_row();
+            for (std::size_t c = 0; c < columns; ++c) row[c] = texts[(r + c) % texts.size()];
+            row[kTopicColumn] = "topic " + std::to_string(r) + " " + texts[r];
+            table.append_row(std::move(row));
+        }
+        const std::string file = topic_csv_text(table);
+        const TopicCsvRead back = read(file, kind);
+        EXPECT_TRUE(back.ok()) << error_texts(back).front();
+        EXPECT_EQ(back.table, table);
+        EXPECT_EQ(topic_csv_text(back.table), file);
+    }
+}
+
+TEST(TopicCsv, SpreadsheetFileWithSemicolonsByteOrderMarkAndCrLfImports) {
+    const TopicCsvRead r = read(
+        "\xEF\xBB\xBFTopic;QoS;DataType;Dimension;Position;Template;Mnemonic\r\n"
+        "plant/valve;1;Int;2;10;$VALUE$;\"Valve; main\"\r\n"
+        "plant/text;0;String;20;12;\"{\"\"v\"\":$VALUE$}\";\"two\r\nlines\"\r\n"
+        ";;;;;;\r\n"
+        "\r\n");
+    ASSERT_TRUE(r.ok()) << error_texts(r).front();
+    ASSERT_EQ(r.table.row_count(), 2u);
+    EXPECT_EQ(r.table.row(0), row_of(r.table, {{"Topic", "plant/valve"}, {"QoS", "1"}, {"DataType", "Int"},
+                                              {"Dimension", "2"}, {"Position", "10"}, {"Template", "$VALUE$"},
+                                              {"Mnemonic", "Valve; main"}}));
+    EXPECT_EQ(r.table.cell(1, subscribe_column::Template), "{\"v\":$VALUE$}");
+    EXPECT_EQ(r.table.cell(1, subscribe_column::Mnemonic), "two\r\nlines");
+    EXPECT_EQ(r.row_lines, (std::vector<std::size_t>{2, 3}));
+}
+
+TEST(TopicCsv, ColumnsAreFoundByNameInAnyOrderAndMissingOnesAreEmpty) {
+    const TopicCsvRead r = read("position,Topic,Port\nb,a,c\n", TopicTableKind::Subscribe);
+    ASSERT_TRUE(r.ok()) << error_texts(r).front();
+    EXPECT_EQ(r.table.row(0), row_of(r.table, {{"Topic", "a"}, {"Position", "b"}, {"Port", "c"}}));
+    // One column, no separator at all; and a lone CR as line end.
+    const TopicCsvRead one = read("Topic\ra\rb", TopicTableKind::Publish);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(one.table.row_count(), 2u);
+    EXPECT_EQ(one.table.cell(1, kTopicColumn), "b");
+}
+
+TEST(TopicCsv, StructureErrorsAreAllReportedWithLineAndColumn) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"unknown and repeated columns", "Topic,Colour,QoS,qos\na,b,c,d\n",
+         {"line 1, column Colour: Unknown column name", "line 1, column qos: The column appears more than once"}},
+        {"blank topics inside the data, more fields than the header", "Topic,QoS\n  ,1\nb,1,x\n,\nc,2\n",
+         {"line 2, column Topic: The topic is blank: a blank topic would end the table here",
+          "line 3: The row has more fields than the header",
+          "line 4, column Topic: The topic is blank: a blank topic would end the table here"}},
+        {"text that is not UTF-8", "Topic,Mnemonic\na,caf\xe9\n\xff,b\n",
+         {"line 2, column Mnemonic: The text is not UTF-8", "line 3, column Topic: The text is not UTF-8",
+          "line 3, column Topic: The topic is blank: a blank topic would end the table here"}},
+        {"quoted field never closed (line of its record)", "Topic,Mnemonic\na,\"open\nb,c\n",
+         {"line 2, column Mnemonic: A quoted field is never closed"}},
+        {"empty file", "\xEF\xBB\xBF", {"line 1: The file is empty: the header row is missing"}},
+        {"a nameless column counts only when it holds data", "Topic,,QoS\na,,1\nb,x,1\n",
+         {"line 3: Unknown column name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopicCsvRead r = read(c.file);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(error_texts(r), c.errors);
+    }
+}
+
+TEST(TopicCsv, MoreThan1024RowsIsOneErrorAtTheFirstRowTooMany) {
+    std::string file = "Topic\n";
+    for (int r = 0; r < 1030; ++r) file += "t" + std::to_string(r) + "\n";
+    const TopicCsvRead r = read(file);
+    EXPECT_EQ(error_texts(r), std::vector<std::string>{"line 1026: More than 1024 rows: a table holds at most 1024"});
+    EXPECT_EQ(r.table.row_count(), 1024u);
+
+    file.resize(file.find("t1024\n"));
+    EXPECT_TRUE(read(file).ok()) << "exactly 1024 rows fit";
+}
+
+}  // namespace
+}  // namespace tessera

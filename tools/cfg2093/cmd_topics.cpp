@@ -1,0 +1,136 @@
+// cfg2093 topics export|import: one topic table of a project to and from a CSV file for
+// spreadsheets.
+//   topics export PROJECT_DIR --table publish|subscribe [--out FILE]
+//   topics import PROJECT_DIR --table publish|subscribe FILE
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "command.h"
+#include "common/atomic_file.h"
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_csv.h"
+#include "mqtt_topics/topic_file.h"
+
+namespace tessera::cli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kRowErrors = 1;
+constexpr int kCannotRead = 2;
+
+constexpr const char* kUsage =
+    "Usage: cfg2093 topics export PROJECT_DIR --table publish|subscribe [--out FILE]\n"
+    "       cfg2093 topics import PROJECT_DIR --table publish|subscribe FILE\n";
+
+std::string one_line(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+struct Arguments {
+    std::string action;
+    std::string project;
+    std::optional<TopicTableKind> table;
+    std::string out;   // export: the file, empty for standard output
+    std::string file;  // import: the CSV file
+};
+
+// Parses the arguments; on a mistake writes it with the usage and returns nothing.
+std::optional<Arguments> parse(const std::vector<std::string>& args, std::ostream& err) {
+    Arguments a;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if ((arg == "--table" || arg == "--out") && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (arg == "--out") {
+                a.out = value;
+            } else if (value == "publish") {
+                a.table = TopicTableKind::Publish;
+            } else if (value == "subscribe") {
+                a.table = TopicTableKind::Subscribe;
+            } else {
+                err << "cfg2093 topics: --table is publish or subscribe, not \"" << one_line(value) << "\"\n";
+                return std::nullopt;
+            }
+        } else if (arg.starts_with("--")) {
+            err << "cfg2093 topics: unknown option or missing value \"" << one_line(arg) << "\"\n" << kUsage;
+            return std::nullopt;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    const std::size_t wanted = !positional.empty() && positional[0] == "import" ? 3 : 2;
+    const bool known_action = !positional.empty() && (positional[0] == "export" || positional[0] == "import");
+    if (!known_action || positional.size() != wanted || !a.table || (positional[0] == "import" && !a.out.empty())) {
+        err << kUsage;
+        return std::nullopt;
+    }
+    a.action = positional[0];
+    a.project = positional[1];
+    if (a.action == "import") a.file = positional[2];
+    return a;
+}
+
+// The project's topic file, read as the topic editor reads it. A file that loads only in part
+// (damaged, a table missing, more than 1024 rows) is refused: an export would lose rows, and an
+// import could not keep the other table as it was.
+std::optional<TopicTables> load_project_tables(const std::filesystem::path& topic_file, std::ostream& err) {
+    TopicFileLoad load = load_topic_file(topic_file);
+    if (load.problems.empty()) return std::move(load.tables);
+    for (const std::string& p : load.problems) err << "cfg2093 topics: " << one_line(p) << "\n";
+    return std::nullopt;
+}
+
+int run_export(const Arguments& a, const TopicTables& tables, std::ostream& out, std::ostream& err) {
+    const std::string text = topic_csv_text(tables.table(*a.table));
+    if (a.out.empty()) {
+        out << text;
+        return kDone;
+    }
+    try {
+        write_file_atomically(utf8_to_path(a.out), text);
+    } catch (const ProjectError& e) {
+        err << "cfg2093 topics: " << one_line(e.what()) << "\n";
+        return kCannotRead;
+    }
+    return kDone;
+}
+
+int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::optional<Arguments> a = parse(args, err);
+    if (!a) return kCannotRead;
+    const std::filesystem::path folder = utf8_to_path(a->project);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "cfg2093 topics: the project folder \"" << one_line(a->project) << "\" does not exist\n";
+        return kCannotRead;
+    }
+    const std::filesystem::path topic_file = folder / "MQTT_Set_Topic.xml";
+    const std::optional<TopicTables> tables = load_project_tables(topic_file, err);
+    if (!tables) return kCannotRead;
+    if (a->action == "export") return run_export(*a, *tables, out, err);
+    err << "cfg2093 topics: import is not available yet\n";
+    return kRowErrors;
+}
+
+const CommandRegistration registration{Command{
+    "topics", "topics export|import PROJECT_DIR --table publish|subscribe [--out FILE | FILE]",
+    "Exports one topic table as a CSV file for spreadsheets (standard output unless --out), or "
+    "imports one, replacing that table only when every row passes the topic editor's checks; "
+    "exit 0, 1 with every error as \"line N, column NAME: message\", 2 when the project or the "
+    "file cannot be read",
+    run_topics}};
+
+}  // namespace
+
+}  // namespace tessera::cli
