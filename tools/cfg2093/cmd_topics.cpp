@@ -13,6 +13,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/project_files.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_csv.h"
 #include "mqtt_topics/topic_file.h"
@@ -115,7 +116,7 @@ int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "cfg2093 topics: the project folder \"" << one_line(a->project) << "\" does not exist\n";
         return kCannotRead;
     }
-    const std::filesystem::path topic_file = folder / "MQTT_Set_Topic.xml";
+    const std::filesystem::path topic_file = project_files(folder).topics;
     const std::optional<TopicTables> tables = load_project_tables(topic_file, err);
     if (!tables) return kCannotRead;
     if (a->action == "export") return run_export(*a, *tables, out, err);
