@@ -78,5 +78,57 @@ TEST_F(TopicsCommand, WrongArgumentsOrAnUnreadableProjectExitTwo) {
     }
 }
 
+TEST_F(TopicsCommand, ImportReplacesOneTableAndKeepsTheOther) {
+    save_tables();
+    write_bytes(scratch / "sub.csv",
+                "\xEF\xBB\xBFMnemonic;Topic;DataType;Dimension;Position;Port\r\n"
+                "\"Ventil; Haupt\";plant/v1;Int;2;0;502\r\n"
+                ";plant/v2;Float;4;2;\r\n");
+    const testing::SplitOutput r =
+        run("import " + quoted(project.path()) + " --table subscribe " + quoted(scratch / "sub.csv"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const TopicFileLoad now = load_topic_file(project / "MQTT_Set_Topic.xml");
+    EXPECT_EQ(now.tables.publish, tables.publish) << "the other table stays as it was";
+    TopicTable expected(TopicTableKind::Subscribe);
+    expected.append_row(row_of(expected, {{"Topic", "plant/v1"}, {"DataType", "Int"}, {"Dimension", "2"},
+                                          {"Position", "0"}, {"Port", "502"}, {"Mnemonic", "Ventil; Haupt"}}));
+    expected.append_row(row_of(expected, {{"Topic", "plant/v2"}, {"DataType", "Float"}, {"Dimension", "4"},
+                                          {"Position", "2"}}));
+    EXPECT_EQ(now.tables.subscribe, expected);
+
+    // Exported and imported again, the file is the same, byte for byte.
+    const std::string before = read_bytes(project / "MQTT_Set_Topic.xml");
+    ASSERT_EQ(run("export " + quoted(project.path()) + " --table publish --out " + quoted(scratch / "p.csv")).exit_code, 0);
+    ASSERT_EQ(run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "p.csv")).exit_code, 0);
+    EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
+}
+
+TEST_F(TopicsCommand, ImportWithBadRowsListsEveryErrorAndWritesNothing) {
+    save_tables();
+    const std::string before = read_bytes(project / "MQTT_Set_Topic.xml");
+    write_bytes(scratch / "bad.csv",
+                "Topic,DataType,Dimension,Position\n"
+                "a,Int,4,0\n"
+                "b,Int,3,0\n"
+                "c,Float,4,0\n"
+                "d,,4,0\n"
+                "e,SInt,1,2000\n");
+    testing::SplitOutput r =
+        run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "bad.csv"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "line 3, column Dimension: !! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8\n"
+              "line 5, column DataType: !! [MQTT Publish] Data Type must be selected\n"
+              "line 6, column Position: !! [MQTT Publish] Position must be beetween 0 and 1439\n");
+    EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
+
+    r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "missing.csv"));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("missing.csv"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
+}
+
 }  // namespace
 }  // namespace tessera

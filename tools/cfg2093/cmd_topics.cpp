@@ -16,6 +16,7 @@
 #include "common/project_files.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_csv.h"
+#include "mqtt_topics/topic_csv_import.h"
 #include "mqtt_topics/topic_file.h"
 
 namespace tessera::cli {
@@ -107,6 +108,32 @@ int run_export(const Arguments& a, const TopicTables& tables, std::ostream& out,
     return kDone;
 }
 
+// Replaces one table of the topic file, and only when every row of the CSV file passes.
+int run_import(const Arguments& a, TopicTables tables, const std::filesystem::path& topic_file, std::ostream& err) {
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(utf8_to_path(a.file));
+    } catch (const ProjectError& e) {
+        err << "cfg2093 topics: " << one_line(e.what()) << "\n";
+        return kCannotRead;
+    }
+    MessageTable messages;
+    messages.Default_Messages();
+    TopicCsvRead imported = import_topic_csv(bytes, *a.table, messages);
+    if (!imported.ok()) {
+        for (const TopicCsvError& e : imported.errors) err << one_line(topic_csv_error_text(e, messages)) << "\n";
+        return kRowErrors;
+    }
+    tables.table(*a.table) = std::move(imported.table);
+    try {
+        save_topic_file(topic_file, tables);
+    } catch (const ProjectError& e) {
+        err << "cfg2093 topics: " << one_line(e.what()) << "\n";
+        return kCannotRead;
+    }
+    return kDone;
+}
+
 int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::optional<Arguments> a = parse(args, err);
     if (!a) return kCannotRead;
@@ -120,8 +147,7 @@ int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::optional<TopicTables> tables = load_project_tables(topic_file, err);
     if (!tables) return kCannotRead;
     if (a->action == "export") return run_export(*a, *tables, out, err);
-    err << "cfg2093 topics: import is not available yet\n";
-    return kRowErrors;
+    return run_import(*a, *tables, topic_file, err);
 }
 
 const CommandRegistration registration{Command{

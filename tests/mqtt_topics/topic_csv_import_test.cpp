@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_csv_import.h"
+
+namespace tessera {
+namespace {
+
+std::vector<std::string> import_errors(std::string_view file, TopicTableKind kind) {
+    MessageTable messages;
+    messages.Default_Messages();
+    const TopicCsvRead r = import_topic_csv(file, kind, messages);
+    std::vector<std::string> out;
+    for (const TopicCsvError& e : r.errors) out.push_back(topic_csv_error_text(e, messages));
+    return out;
+}
+
+TEST(TopicCsvImport, EveryRowIsCheckedAsTheEditorChecksItAndEveryErrorIsNamed) {
+    const std::string publish =
+        "Topic,DataType,Dimension,Position,Template,OnTimer,Time\r\n"
+        "ok/1,Int,4,0,$VALUE$,Y,1000\r\n"
+        "bad/type,,4,0,,,\r\n"
+        "bad/float,Float,2,0,,,\r\n"
+        "ok/2,String,20,1419,\"{\"\"a\"\":\r\n$VALUE$}\",N,\r\n"
+        "bad/position,SInt,1,1440,,,\r\n"
+        "bad/template,SInt,1,0,$VALUE,,\r\n"
+        "bad/timer,SInt,1,0,,y,0\r\n"
+        ",SInt,1,0,,,\r\n";
+    EXPECT_EQ(import_errors(publish, TopicTableKind::Publish),
+              (std::vector<std::string>{
+                  "line 3, column DataType: !! [MQTT Publish] Data Type must be selected",
+                  "line 4, column Dimension: !! [MQTT Publish] Dimension must be equal to 4 or 8",
+                  "line 7, column Position: !! [MQTT Publish] Position must be beetween 0 and 1439",
+                  "line 8, column Template: !! [MQTT Publish] Template not Correct, Check the Keywords",
+                  "line 9, column Time: !! [MQTT Publish] Time(ms) must be between 1 and 1000000000",
+                  "line 10, column Topic: The topic is blank: a blank topic would end the table here",
+              }));
+
+    const std::string subscribe =
+        "Topic;DataType;Dimension;Position\n"
+        "a;Int;3;0\n"
+        "b;String;0;0\n"
+        "c;Int;8;-1\n"
+        "d;Float;8;0\n";
+    EXPECT_EQ(import_errors(subscribe, TopicTableKind::Subscribe),
+              (std::vector<std::string>{
+                  "line 2, column Dimension: !! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8",
+                  "line 3, column Dimension: !! [MQTT Subscribe] Dimension must be major of 0",
+                  "line 4, column Position: !! [MQTT Subscribe] Position must be beetween 0 and 1439",
+              }));
+}
+
+}  // namespace
+}  // namespace tessera
