@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2
   dpkg-dev desktop-file-utils
+  libmosquitto-dev mosquitto libssl-dev openssl
 )
 
 missing=()

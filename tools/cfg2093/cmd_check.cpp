@@ -1,13 +1,14 @@
 // cfg2093 check PROJECT_DIR [--strict]: runs the checks the settings dialog runs on OK against
 // the project's ParGen.xml, then those of the topic editor against MQTT_Set_Topic.xml (each
-// file read as its dialog reads it), then prints the data map's warnings (they fail the check
-// only with --strict).
+// file read as its dialog reads it), then prints the warnings about the data map and the
+// TLS material (they fail the check only with --strict).
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <vector>
 
+#include "broker/tls_material.h"
 #include "command.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -54,15 +55,17 @@ int run_check(const std::vector<std::string>& command_args, std::ostream&, std::
         if (topics.status == TopicFileCheck::Status::Unreadable) return kCannotRead;
         failed = topics.status == TopicFileCheck::Status::Failed;
     }
-    const std::size_t map_warnings = write_data_map_warnings(folder, err);
-    if (failed || (strict && map_warnings > 0)) return kCheckFailed;
+    std::size_t warnings = write_data_map_warnings(folder, err);
+    warnings += broker::write_tls_material_warnings(folder, err);
+    if (failed || (strict && warnings > 0)) return kCheckFailed;
     return kChecksPassed;
 }
 
 const CommandRegistration registration{Command{
     "check", "check PROJECT_DIR [--strict]",
     "Checks the project's communication settings and topic tables as OK in their dialogs does, then "
-    "prints the data map's warnings; exit 0 when they pass, 1 with the first failing message "
+    "prints the warnings about the data map and the TLS material; exit 0 when they pass, 1 with "
+    "the first failing message "
     "(or, with --strict, when there is a warning), 2 when they cannot be read",
     run_check}};
 

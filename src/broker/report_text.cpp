@@ -1,0 +1,122 @@
+#include "broker/report_text.h"
+
+#include <cstdio>
+
+#include "common/text.h"
+
+namespace tessera::broker {
+
+const std::string& step_title(Step step, const MessageTable& messages) {
+    return messages[msg::kFirstStep + static_cast<int>(step)];
+}
+
+const std::string& outcome_text(Outcome outcome, const MessageTable& messages) {
+    return messages[msg::kFirstOutcome + static_cast<int>(outcome)];
+}
+
+std::string_view step_key(Step step) {
+    switch (step) {
+        case Step::Resolve: return "resolve";
+        case Step::Tcp: return "tcp";
+        case Step::Tls: return "tls";
+        case Step::Connect: return "connect";
+        case Step::Connack: return "connack";
+        case Step::Publish: return "publish";
+        case Step::Disconnect: return "disconnect";
+    }
+    return "";
+}
+
+std::string_view outcome_key(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Passed: return "passed";
+        case Outcome::Failed: return "failed";
+        case Outcome::Skipped: return "skipped";
+        case Outcome::NotRun: return "not run";
+    }
+    return "";
+}
+
+namespace {
+
+// Pads with blanks to `width` characters (counted as UTF-16 units, as titles may be translated).
+std::string padded(const std::string& text, std::size_t width) {
+    const std::size_t length = utf16_length(text);
+    return length >= width ? text : text + std::string(width - length, ' ');
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    out += buffer;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string report_text(const ConnectionReport& report, const MessageTable& messages) {
+    std::string text = messages[msg::kReportTitle] + ": " + report.server + " port " + report.port + ", client ID \"" +
+                       report.client_id + "\"" + (report.tls ? ", TLS" : "") + "\n";
+    if (report.exact_client_id) {
+        text += "warning: the test used the device's own client ID; a device connected with it was disconnected by the broker\n";
+    }
+    std::size_t title_width = 0;
+    std::size_t outcome_width = 0;
+    for (const StepResult& s : report.steps) {
+        title_width = std::max(title_width, utf16_length(step_title(s.step, messages)));
+        outcome_width = std::max(outcome_width, utf16_length(outcome_text(s.outcome, messages)));
+    }
+    int number = 0;
+    for (const StepResult& s : report.steps) {
+        std::string line = std::to_string(++number) + ". " + padded(step_title(s.step, messages), title_width) + " " +
+                           padded(outcome_text(s.outcome, messages), outcome_width);
+        const bool ran = s.outcome == Outcome::Passed || s.outcome == Outcome::Failed;
+        const std::string time = ran ? std::to_string(s.elapsed.count()) + " ms" : std::string();
+        line += " " + std::string(time.size() < 8 ? 8 - time.size() : 0, ' ') + time;
+        if (!s.detail.empty()) line += "  " + s.detail;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line + "\n";
+    }
+    if (const StepResult* failed = report.failure()) {
+        text += step_title(failed->step, messages) + ": " + outcome_text(Outcome::Failed, messages) + ": " + failed->detail + "\n";
+    } else if (report.connected()) {
+        text += messages[msg::kConnected] + "\n";
+    }
+    return text;
+}
+
+std::string report_json(const ConnectionReport& report) {
+    std::string out = "{\"server\": " + json_string(report.server) + ", \"port\": " + json_string(report.port) +
+                      ", \"client_id\": " + json_string(report.client_id) +
+                      ", \"exact_client_id\": " + (report.exact_client_id ? "true" : "false") +
+                      ", \"clean_session\": " + (report.clean_session ? "true" : "false") +
+                      ", \"tls\": " + (report.tls ? "true" : "false") +
+                      ", \"connected\": " + (report.connected() ? "true" : "false") +
+                      ", \"passed\": " + (report.failure() == nullptr && report.connected() ? "true" : "false") +
+                      ", \"steps\": [";
+    bool first = true;
+    for (const StepResult& s : report.steps) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += "{\"step\": " + json_string(step_key(s.step)) + ", \"outcome\": " + json_string(outcome_key(s.outcome)) +
+               ", \"ms\": " + std::to_string(s.elapsed.count()) + ", \"detail\": " + json_string(s.detail) + "}";
+    }
+    return out + "\n]}\n";
+}
+
+}  // namespace tessera::broker

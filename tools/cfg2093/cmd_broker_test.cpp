@@ -1,0 +1,112 @@
+// cfg2093 broker-test PROJECT_DIR [--timeout S] [--exact-client-id] [--publish-connection-message]
+// [--json]: connects to the project's MQTT broker as the device would and prints each step.
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "broker/connection_test.h"
+#include "broker/report_text.h"
+#include "command.h"
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "lang/message_table.h"
+#include "pargen/pargen_file.h"
+
+namespace tessera::cli {
+
+namespace {
+
+constexpr int kConnected = 0;
+constexpr int kStepFailed = 1;
+constexpr int kCannotRead = 2;
+
+constexpr const char* kUsage =
+    "Usage: cfg2093 broker-test PROJECT_DIR [--timeout S] [--exact-client-id] [--publish-connection-message] [--json]\n";
+
+struct Options {
+    std::string project;
+    broker::ConnectionTestOptions test;
+    bool json = false;
+};
+
+// Seconds as a decimal number from 0.1 to 3600.
+bool parse_seconds(const std::string& text, std::chrono::milliseconds& out) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0.1 && seconds <= 3600)) return false;
+    out = std::chrono::milliseconds(std::llround(seconds * 1000));
+    return true;
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& options, std::ostream& err) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            options.json = true;
+        } else if (a == "--exact-client-id") {
+            options.test.exact_client_id = true;
+        } else if (a == "--publish-connection-message") {
+            options.test.publish_connection_message = true;
+        } else if (a == "--timeout") {
+            if (i + 1 >= args.size() || !parse_seconds(args[i + 1], options.test.timeout)) {
+                err << "cfg2093 broker-test: --timeout needs a number of seconds from 0.1 to 3600\n";
+                return false;
+            }
+            ++i;
+        } else if (a.rfind("--", 0) == 0 || !options.project.empty()) {
+            err << kUsage;
+            return false;
+        } else {
+            options.project = a;
+        }
+    }
+    if (options.project.empty()) {
+        err << kUsage;
+        return false;
+    }
+    return true;
+}
+
+int run_broker_test(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options options;
+    if (!parse_options(args, options, err)) return kCannotRead;
+    const std::filesystem::path folder = utf8_to_path(options.project);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "The project folder \"" << options.project << "\" does not exist\n";
+        return kCannotRead;
+    }
+    TParGenSettings settings;
+    try {
+        settings = load_pargen_file(folder / "ParGen.xml");
+    } catch (const ProjectError& e) {
+        err << e.what() << "\n";
+        return kCannotRead;
+    }
+    const broker::ConnectionReport report = broker::run_connection_test(settings, options.test);
+    if (options.json) {
+        out << broker::report_json(report);
+    } else {
+        MessageTable messages;
+        messages.Default_Messages();
+        out << broker::report_text(report, messages);
+    }
+    return report.failure() == nullptr && report.connected() ? kConnected : kStepFailed;
+}
+
+const CommandRegistration registration{Command{
+    "broker-test",
+    "broker-test PROJECT_DIR [--timeout S] [--exact-client-id] [--publish-connection-message] [--json]",
+    "Connects to the project's MQTT broker as the device would (client ID with \"-test\" appended unless "
+    "--exact-client-id, nothing published unless asked) and prints each step; exit 0 when connected, "
+    "1 when a step failed, 2 when the project cannot be read",
+    run_broker_test}};
+
+}  // namespace
+
+}  // namespace tessera::cli
