@@ -297,6 +297,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1186, "The table holds data. Replace it with the %1 rows of the file?"},
         {1187, "The file \"%1\" was not imported; nothing changed:"},
         {1188, "The paste would run past row 1024; nothing was pasted"},
+        {1189, "The paste would run past the last column; nothing was pasted"},
         {1700, "Set Topic"},
         {1701, "Set Template"},
         {1702, "Set Topic"},

@@ -1,0 +1,134 @@
+#include "mqtt_topics/grid_clipboard.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/prompter.h"
+#include "common/text.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_table.h"
+
+namespace tessera {
+
+namespace {
+
+void append_cell(std::string& out, std::string_view text) {
+    if (text.find_first_of("\t\r\n\"") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+bool holds_data(const GridModel& grid, std::size_t row, std::size_t column) {
+    const std::string& text = grid.cell(row, column);
+    if (grid.column(column).editor == CellEditor::CheckBox) return is_checked(trim(text));
+    return !trim(text).empty();
+}
+
+}  // namespace
+
+std::string grid_block_text(const GridModel& grid, const GridBlock& block) {
+    const std::vector<std::size_t>& shown = grid.shown_data_columns();
+    if (block.first_row < 1 || block.last_row > grid.last_row() || block.first_row > block.last_row ||
+        block.first_shown > block.last_shown || block.last_shown >= shown.size()) {
+        throw std::out_of_range("grid block out of range");
+    }
+    std::string out;
+    for (std::size_t r = block.first_row; r <= block.last_row; ++r) {
+        for (std::size_t s = block.first_shown; s <= block.last_shown; ++s) {
+            if (s > block.first_shown) out += '\t';
+            append_cell(out, grid.cell(r, shown[s]));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> parse_tab_separated(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        std::vector<std::string> row;
+        while (true) {
+            std::string cell;
+            if (i < n && text[i] == '"') {
+                // A quoted cell, as spreadsheets write one holding a tab, line break or quote.
+                std::size_t j = i + 1;
+                std::string quoted;
+                bool closed = false;
+                while (j < n) {
+                    if (text[j] == '"') {
+                        if (j + 1 < n && text[j + 1] == '"') {
+                            quoted += '"';
+                            j += 2;
+                            continue;
+                        }
+                        closed = true;
+                        ++j;
+                        break;
+                    }
+                    quoted += text[j++];
+                }
+                // Taken as quoted only when the quote closes right before a tab or line end;
+                // otherwise the quote is part of an ordinary cell text.
+                if (closed && (j == n || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
+                    cell = std::move(quoted);
+                    i = j;
+                }
+            }
+            while (i < n && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') cell += text[i++];
+            row.push_back(std::move(cell));
+            if (i < n && text[i] == '\t') {
+                ++i;
+                continue;
+            }
+            if (i < n && text[i] == '\r') ++i;
+            if (i < n && text[i] == '\n') ++i;
+            break;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view text,
+                                  const MessageTable& messages, Prompter& prompter) {
+    if (at.row < 1 || at.row > grid.last_row() || at.column >= grid.column_count()) {
+        throw std::out_of_range("paste outside the data cells");
+    }
+    const std::vector<std::vector<std::string>> block = parse_tab_separated(text);
+    if (block.empty()) return GridPasteOutcome::Empty;
+    const std::vector<std::size_t>& shown = grid.shown_data_columns();
+    const auto place = std::find(shown.begin(), shown.end(), at.column);
+    const std::size_t first_shown = place == shown.end() ? 0 : static_cast<std::size_t>(place - shown.begin());
+    std::size_t width = 0;
+    for (const auto& row : block) width = std::max(width, row.size());
+    if (at.row + block.size() - 1 > grid.last_row()) {
+        prompter.error(messages[grid_clipboard_message::kPastLastRow]);
+        return GridPasteOutcome::Refused;
+    }
+    if (first_shown + width > shown.size()) {
+        prompter.error(messages[grid_clipboard_message::kPastLastColumn]);
+        return GridPasteOutcome::Refused;
+    }
+    bool overwrites = false;
+    for (std::size_t r = 0; r < block.size() && !overwrites; ++r) {
+        for (std::size_t c = 0; c < block[r].size() && !overwrites; ++c) {
+            overwrites = holds_data(grid, at.row + r, shown[first_shown + c]);
+        }
+    }
+    if (overwrites && !prompter.question(messages[1100])) return GridPasteOutcome::Declined;
+    for (std::size_t r = 0; r < block.size(); ++r) {
+        for (std::size_t c = 0; c < block[r].size(); ++c) grid.set_cell(at.row + r, shown[first_shown + c], block[r][c]);
+    }
+    return GridPasteOutcome::Pasted;
+}
+
+}  // namespace tessera
