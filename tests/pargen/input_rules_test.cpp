@@ -133,3 +133,44 @@ TEST(WiFiStationAddresses, TwoAddressesForEtherNetIPAndMqtt) {
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST(TypingLimits, WiFiNetworkNameAndPasswordFitTheDevice) {
+    const auto* ssid = pargen::typing_limit("E_WiFi2_SSID");
+    const auto* password = pargen::typing_limit("E_WiFi2_Password");
+    ASSERT_TRUE(ssid && password);
+    EXPECT_TRUE(pargen::within_typing_limit(*ssid, std::string(32, 's')));
+    EXPECT_FALSE(pargen::within_typing_limit(*ssid, std::string(33, 's')));
+    EXPECT_TRUE(pargen::within_typing_limit(*password, std::string(64, 'p')));
+    EXPECT_FALSE(pargen::within_typing_limit(*password, std::string(65, 'p')));
+}
+
+TEST(TypingLimits, AnEditMayShortenAnOverlongTextButNeverGrowIt) {
+    const auto& name = *pargen::typing_limit("E_EthConn_Device_Name");
+    const auto& pin = *pargen::typing_limit("E_GSM_GPRS_PIN");
+    struct Case {
+        const pargen::TypingLimit& limit;
+        std::string before;
+        std::string after;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {name, std::string(30, 'a'), std::string(31, 'a'), true},
+        {name, std::string(31, 'a'), std::string(32, 'a'), false},
+        {name, std::string(40, 'a'), std::string(39, 'a'), true},   // a file's long name shrinks
+        {name, std::string(40, 'a'), std::string(40, 'b'), false},  // but is not replaced by as long
+        {name, std::string(40, 'a'), "x", true},
+        {pin, "123", "1234", true},
+        {pin, "123", "123a", false},
+        {pin, "12a4", "124", true},
+        {pin, "12a4", "12ab", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pargen::typing_edit_allowed(c.limit, c.before, c.after), c.allowed) << c.before << " -> " << c.after;
+    }
+}
+
+}  // namespace
+}  // namespace tessera

@@ -5,7 +5,7 @@
 start_tessera() {
     "$TESSERA_BUILD/bin/tessera" >/dev/null 2>&1 &
     TESSERA_PID=$!
-    wait_window "Tessera" 100
+    wait_window "Configurator" 100
 }
 
 # Waits until a window whose name contains $1 is shown; prints its id.

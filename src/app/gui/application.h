@@ -7,6 +7,7 @@ namespace tessera {
 struct AppState;
 class Prompter;
 class TFBoot;
+class TFParGen;
 class TFTesseraFirmWare;
 
 // The configurator's windows: the main window and every dialog its steps open, each created
@@ -23,10 +24,12 @@ public:
 
     TFTesseraFirmWare& main_window() const { return *window_; }
     TFBoot& boot_dialog() const { return *boot_; }
+    TFParGen& par_gen_dialog() const { return *par_gen_; }
 
 private:
     std::unique_ptr<TFTesseraFirmWare> window_;
-    TFBoot* boot_ = nullptr;  // owned by the main window
+    TFBoot* boot_ = nullptr;      // owned by the main window
+    TFParGen* par_gen_ = nullptr;  // owned by the main window
 };
 
 }  // namespace tessera

@@ -69,11 +69,11 @@ DialogFrame::DialogFrame(const std::string& sw_code, QWidget* parent) : QDialog(
     ok_->setDefault(true);
     cancel_ = new QPushButton(buttons);
     cancel_->setObjectName(QStringLiteral("Btn_Cancel"));
-    auto* button_layout = new QHBoxLayout(buttons);
-    button_layout->setContentsMargins(8, 4, 8, 4);
-    button_layout->addStretch(1);
-    button_layout->addWidget(ok_);
-    button_layout->addWidget(cancel_);
+    button_layout_ = new QHBoxLayout(buttons);
+    button_layout_->setContentsMargins(8, 4, 8, 4);
+    button_layout_->addStretch(1);
+    button_layout_->addWidget(ok_);
+    button_layout_->addWidget(cancel_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +95,12 @@ void DialogFrame::showEvent(QShowEvent* event) {
     }
     QDialog::showEvent(event);
     if (shown_by_program) FormShow();
+}
+
+void DialogFrame::add_button(QPushButton* button) {
+    button->setParent(ok_->parentWidget());
+    button_layout_->insertWidget(button_layout_->indexOf(ok_), button);
+    setTabOrder(button, ok_);
 }
 
 void DialogFrame::set_client_size(int width, int height, bool fixed) {

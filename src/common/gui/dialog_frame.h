@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -30,6 +31,10 @@ public:
     QPushButton* Btn_OK() const { return ok_; }
     QPushButton* Btn_Cancel() const { return cancel_; }
 
+    // Adds a button to the button panel just left of Btn_OK (so right of the buttons added
+    // before it), in the tab order before Btn_OK. The frame takes ownership.
+    void add_button(QPushButton* button);
+
     // Sets the client area: fixed dialogs cannot be resized, the others start at this size.
     void set_client_size(int width, int height, bool fixed);
 
@@ -55,6 +60,7 @@ private:
     QWidget* content_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    QHBoxLayout* button_layout_;
 };
 
 }  // namespace tessera::gui

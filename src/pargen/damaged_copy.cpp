@@ -1,0 +1,23 @@
+#include "pargen/damaged_copy.h"
+
+#include <system_error>
+
+#include "common/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace tessera {
+
+fs::path damaged_copy_path(const fs::path& file) {
+    fs::path copy = file;
+    copy += ".damaged";
+    return copy;
+}
+
+void keep_damaged_copy(const fs::path& file) {
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return;
+    write_file_atomically(damaged_copy_path(file), read_file_bytes(file));
+}
+
+}  // namespace tessera

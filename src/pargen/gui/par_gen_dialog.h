@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/gui/dialog_frame.h"
+#include "pargen/par_gen_layout.h"
+#include "pargen/par_gen_rows.h"
+#include "pargen/pargen_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace tessera {
+
+struct AppState;
+class Prompter;
+
+namespace gui {
+class CategoryPanel;
+class CategoryPanelGroup;
+}  // namespace gui
+
+// Step 2 "Set Communication": the editor of the project's ParGen.xml. Nine numbered,
+// collapsible panels in one scrolling group; every opening reloads the file, OK checks the
+// values and saves them, Cancel and the close box save nothing. Created once and kept for the
+// whole run. Every control carries its documented name as its object name.
+class TFParGen final : public gui::DialogFrame {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 460;
+    static constexpr int kClientHeight = 700;
+
+    TFParGen(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
+    ~TFParGen() override;
+
+    // Assigns every text of the dialog from the message table; the lists whose items come
+    // from the table are refilled and set to their first item.
+    void Set_Lang();
+    // The layout pass: shows, hides, enables and places the rows, sizes the panels, and sets
+    // the Wi-Fi and GSM panels by the device type.
+    void Move_GroupBoxs();
+
+    // The settings as the dialog holds them (the fields without a control as loaded).
+    TParGenSettings values() const;
+    void set_values(const TParGenSettings& settings);
+
+    // Layout passes run since the dialog was created.
+    int layout_passes() const { return layout_passes_; }
+    // The result of the last layout pass.
+    const pargen::ParGenLayout& layout() const { return layout_; }
+
+protected:
+    void FormShow() override;
+    void Btn_OKClick() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Every resize sets the width back: the rows are laid out for it.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Row {
+        const pargen::RowSpec* spec = nullptr;
+        QWidget* box = nullptr;        // the row: caption and inputs
+        QLabel* caption = nullptr;     // caption label or heading
+        QCheckBox* check = nullptr;    // check-box rows and gateway rows
+        std::vector<QWidget*> inputs;  // the edit, list or memo; the four octet fields
+    };
+
+    void build_panels();
+    void build_row(Row& row, QWidget* parent);
+    void apply_row_geometry(pargen::PanelId panel);
+    void apply_texts_of_row(const Row& row);
+    pargen::LayoutInputs layout_inputs() const;
+    void octet_group_edited(const std::array<QLineEdit*, 4>& group);
+    bool can_take_focus(std::string_view control) const;
+    void show_damaged_file(const std::string& error);
+    template <class T>
+    T* control(std::string_view name) const;
+
+    AppState& state_;
+    Prompter& prompter_;
+    gui::CategoryPanelGroup* cpg_ = nullptr;
+    std::array<gui::CategoryPanel*, pargen::kPanelCount> panels_{};
+    std::array<Row, pargen::kRowCount> rows_{};
+    std::map<std::string, QWidget*, std::less<>> controls_;
+    pargen::ParGenLayout layout_;
+    TParGenSettings loaded_;    // the values of the last opening: keeps the fields without control
+    bool file_damaged_ = false;  // the file of this opening could not be read
+    bool applying_ = false;      // the dialog itself is changing values: no layout pass
+    int layout_passes_ = 0;
+};
+
+}  // namespace tessera

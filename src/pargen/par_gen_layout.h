@@ -1,0 +1,73 @@
+#pragma once
+
+// The layout rules of the communication settings dialog as one function: from the values
+// that steer the layout to the state of every row (shown, enabled, where it sits) and of
+// every panel (height; for the Wi-Fi and GSM panels also enabled and expanded). The dialog
+// runs it on every layout pass and only applies the result.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "pargen/par_gen_rows.h"
+#include "pargen/pargen_settings.h"
+
+namespace tessera::pargen {
+
+// The values the layout depends on: item indexes (-1 when no item is chosen) and ticks.
+struct LayoutInputs {
+    int device_type = 0;        // CB_Select_Device_Device: 0 cable, 1 cable + Wi-Fi, 2 cable + mobile
+    bool dhcp_cable = false;    // CB_EthConn_En_DHCP_Cable
+    bool dhcp_wifi = false;     // CB_EthConn_En_DHCP_WiFi
+    bool will_flag = false;     // CB_MQTT_WillFlag
+    bool publish_connection = false;  // CB_MQTT_PublishTopicConnection
+    bool tls_enable = false;    // CB_TLS_Enable
+    bool tls_server_auth = false;     // CB_TLS_En_Server_Auth
+    bool tls_client_auth = false;     // CB_TLS_En_Client_Auth
+    int wifi_type = 0;          // CB_WiFi2_Type: 0 access point, anything else station
+    int wifi_secure_type = 0;   // CB_WiFi2_Secure_Type: 0 unsecured
+    bool wifi_dhcp = false;     // CB_WiFi2_En_DHCP
+};
+
+LayoutInputs layout_inputs(const TParGenSettings& settings);
+
+// Pixel measures of the layout. Rows sit row_pitch apart from first_row_top, each input
+// control_height high (a row of several units: units * row_pitch - the gap). A panel is as
+// high as the bottom of its last shown row, plus bottom_margin, plus its header.
+struct LayoutMetrics {
+    int first_row_top = 4;
+    int row_pitch = 28;
+    int control_height = 24;
+    int header_height = 24;
+    int bottom_margin = 12;
+};
+
+struct RowState {
+    bool visible = true;
+    bool enabled = true;
+    int top = 0;     // within the panel's content, below the header
+    int height = 0;
+};
+
+struct PanelState {
+    int content_height = 0;  // below the header
+    int height = 0;          // header included
+    bool enabled = true;
+    std::optional<bool> expanded;  // set for the panels the layout collapses and expands
+};
+
+struct ParGenLayout {
+    std::array<RowState, kRowCount> rows{};
+    std::array<PanelState, kPanelCount> panels{};
+    // In station mode the two address headings name the service bound to each address
+    // (" - EtherNet/IP Slave", " - MQTT"); empty in access point mode.
+    std::string wifi_ip1_suffix;
+    std::string wifi_ip2_suffix;
+
+    const RowState& row(RowId id) const { return rows[id.index]; }
+    const PanelState& panel(PanelId id) const { return panels[static_cast<std::size_t>(id)]; }
+};
+
+ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& metrics = {});
+
+}  // namespace tessera::pargen

@@ -1,0 +1,532 @@
+// The communication settings dialog on its own (and once through the main window): texts and
+// names, layout, the "." key, loading, checking and saving ParGen.xml.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/gui/application.h"
+#include "app/gui/main_window.h"
+#include "app/project_store.h"
+#include "app/startup.h"
+#include "common/gui/category_panel.h"
+#include "pargen/damaged_copy.h"
+#include "pargen/gui/par_gen_dialog.h"
+#include "pargen/par_gen_rows.h"
+#include "pargen/pargen_file.h"
+#include "support/gui/gui_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace tessera;
+using namespace tessera::testing;
+using pargen::kRows;
+using pargen::RowKind;
+
+namespace {
+
+// A program folder with an active project "Line 1" and the dialog over it.
+struct ParGenRig {
+    ProgramFolder home;
+    AppState state;
+    QtRecordingPrompter prompter;
+    std::unique_ptr<TFParGen> dialog;
+
+    ParGenRig() {
+        Form_Create(state, home.path());
+        create_new_project(state, "Line 1");
+        dialog = std::make_unique<TFParGen>(state, prompter);
+    }
+
+    template <class T>
+    T* find(const char* name) const {
+        T* w = child<T>(dialog.get(), name);
+        if (w == nullptr) qWarning("no control %s", name);
+        return w;
+    }
+    template <class T>
+    T* find(const std::string& name) const { return find<T>(name.c_str()); }
+    QLineEdit* edit(const char* name) const { return find<QLineEdit>(name); }
+    QCheckBox* box(const char* name) const { return find<QCheckBox>(name); }
+    QComboBox* list(const char* name) const { return find<QComboBox>(name); }
+    gui::CategoryPanel* panel(const char* name) const { return find<gui::CategoryPanel>(name); }
+    QString msg(int index) const { return QString::fromStdString(state.msg(index)); }
+
+    // Shows the dialog as the active window, so the keyboard reaches its focus.
+    void open() {
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    void click_ok() { QTest::mouseClick(find<QPushButton>("Btn_OK"), Qt::LeftButton); }
+    fs::path file() const { return state.ParGen_File; }
+    // Types keys where the keyboard focus is, as a user would.
+    static void type(const QString& keys) {
+        for (const QChar c : keys) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+};
+
+TParGenSettings busy_settings() {
+    TParGenSettings s;
+    s.set_text("Select_Device", "1");
+    s.set_text("Eth_Conn_Device_Name", "press-line-1");
+    s.set_text("MQTT_Server_URL", "127.0.0.1");
+    s.set_text("MQTT_WillFlag", "1");
+    s.set_text("MQTT_Will_QoS", "2");
+    s.set_text("MQTT_Password", "p<&>\r\nsecond line");
+    s.set_text("MQTT_ASync_Send_Time", "25");  // no control: must survive
+    s.set_text("MQTT_Reprogram_Topic", "kept/topic");
+    s.set_text("TLS_Enable", "1");
+    s.set_text("TLS_En_Server_Auth", "1");
+    s.set_text("TLS_En_Client_Auth", "1");
+    s.set_text("TLS_Server_Auth_Certificate", "-----BEGIN CERTIFICATE-----\r\nMIIB\r\n-----END CERTIFICATE-----\r\n");
+    s.set_text("TLS_Client_Auth_Certificate", "-----BEGIN CERTIFICATE-----\nMIIC\n-----END CERTIFICATE-----");
+    s.set_text("TLS_Client_Auth_Key", "-----BEGIN PRIVATE KEY-----\nMIIE\u00a0x\n-----END PRIVATE KEY-----\n");
+    s.set_text("WiFi_Type", "1");
+    s.set_text("WiFi_Channel", "11");
+    s.set_text("NTP_Poll_Time", "3600");
+    s.set_text("GSM_GPRS_AUTHTYPE", "PAP or CHAP");
+    s.set_text("Eth_Conn_Primary_DNS1", "");  // DNS not enabled: not checked, kept as typed
+    return s;
+}
+
+}  // namespace
+
+class ParGenDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    void opensAtItsSizeAndKeepsItsWidth() {
+        ParGenRig rig;
+        TFParGen& d = *rig.dialog;
+        d.show();
+        QCOMPARE(d.size(), QSize(460, 700));
+        d.resize(640, 820);
+        QTRY_COMPARE(d.width(), 460);
+        QCOMPARE(d.height(), 820);
+        d.resize(300, 500);
+        QTRY_COMPARE(d.width(), 460);
+        d.close();
+    }
+
+    void everyControlHasItsNameCaptionAndHint() {
+        ParGenRig rig;
+        TFParGen& d = *rig.dialog;
+        d.show();
+        QCOMPARE(d.windowTitle(), rig.msg(400));
+        QCOMPARE(rig.find<QLabel>("L_SW_Code")->text(), QString("CFG2093"));
+        QCOMPARE(rig.find<QLabel>("L_SW_Desc")->text(), rig.msg(401));
+        QCOMPARE(rig.find<QPushButton>("Btn_OK")->text(), rig.msg(402));
+        QCOMPARE(rig.find<QPushButton>("Btn_OK")->toolTip(), rig.msg(404));
+        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->text(), rig.msg(403));
+        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->toolTip(), rig.msg(405));
+        QVERIFY(rig.find<QScrollArea>("CPG"));
+
+        // The nine panels, numbered, top to bottom.
+        int previous_top = -1;
+        for (std::size_t p = 0; p < pargen::kPanels.size(); ++p) {
+            const auto& spec = pargen::kPanels[p];
+            gui::CategoryPanel* panel = rig.find<gui::CategoryPanel>(std::string(spec.name));
+            QVERIFY(panel);
+            QCOMPARE(panel->caption(), QString("%1. %2").arg(p + 1).arg(rig.msg(spec.caption)));
+            QVERIFY(panel->y() > previous_top);
+            previous_top = panel->y();
+        }
+
+        for (const pargen::RowSpec& row : kRows) {
+            const QString caption = rig.msg(row.caption);
+            const std::string name(row.name);
+            switch (row.kind) {
+                case RowKind::Heading:
+                    QVERIFY(rig.find<QLabel>(name)->text().startsWith(caption));
+                    continue;
+                case RowKind::CheckBox:
+                    QCOMPARE(rig.find<QCheckBox>(name)->text(), caption);
+                    QCOMPARE(rig.find<QCheckBox>(name)->toolTip(), rig.msg(row.hint));
+                    continue;
+                case RowKind::GatewayOctets:
+                    QCOMPARE(rig.find<QCheckBox>(std::string(row.check_box))->text(), caption);
+                    QCOMPARE(rig.find<QCheckBox>(std::string(row.check_box))->toolTip(), rig.msg(row.check_hint));
+                    break;
+                default:
+                    break;
+            }
+            const bool octets = row.kind == RowKind::Octets || row.kind == RowKind::GatewayOctets;
+            const auto names = octets ? pargen::octet_controls(row) : std::array<std::string, 4>{name};
+            for (int n = 0; n < (octets ? 4 : 1); ++n) {
+                QWidget* input = rig.find<QWidget>(names[n]);
+                QVERIFY2(input, names[n].c_str());
+                QCOMPARE(input->accessibleName(), caption);
+                const QString hint = rig.msg(row.hint + n);
+                QCOMPARE(input->toolTip(), hint.trimmed().isEmpty() ? QString() : hint);
+            }
+        }
+
+        // Lists: fixed items, and the items of the message table on their first item.
+        QCOMPARE(rig.list("CB_Select_Device_Device")->itemText(0), QString("Only Ethernet Cable "));
+        QCOMPARE(rig.list("CB_GSM_GPRS_AuthType")->count(), 4);
+        QCOMPARE(rig.list("CB_WiFi2_Max_Client")->itemText(9), QString("10"));
+        QCOMPARE(rig.list("CB_WiFi2_Channel")->count(), 12);
+        QCOMPARE(rig.list("CB_WiFi2_Channel")->itemText(0), rig.msg(5167));
+        QCOMPARE(rig.list("CB_WiFi2_Secure_Type")->itemText(3), rig.msg(5148));
+        QCOMPARE(rig.list("CB_WiFi2_Type")->itemText(1), rig.msg(5104));
+        QVERIFY(!rig.edit("E_EtherNetIP_TunnelPort")->isEnabled());
+        d.close();
+    }
+
+    void dotsMoveAlongTheChainAndAWholeAddressFillsFourFields() {
+        ParGenRig rig;
+        rig.open();
+        rig.edit("E_Ethernet_IP1")->setFocus();
+        rig.edit("E_Ethernet_IP1")->selectAll();
+        ParGenRig::type("192.168.0.1");
+        QCOMPARE(rig.edit("E_Ethernet_IP1")->text(), QString("192"));
+        QCOMPARE(rig.edit("E_Ethernet_IP2")->text(), QString("168"));
+        QCOMPARE(rig.edit("E_Ethernet_IP3")->text(), QString("0"));
+        QCOMPARE(rig.edit("E_Ethernet_IP4")->text(), QString("1"));
+        ParGenRig::type(".");
+        QCOMPARE(QApplication::focusWidget(), rig.edit("E_Ethernet_SM1"));
+        QVERIFY(rig.edit("E_Ethernet_SM1")->hasSelectedText());
+
+        // The last field of a chain swallows the dot and keeps the focus.
+        rig.edit("E_Ethernet_GAT4")->setFocus();
+        ParGenRig::type(".");
+        QCOMPARE(QApplication::focusWidget(), rig.edit("E_Ethernet_GAT4"));
+        QCOMPARE(rig.edit("E_Ethernet_GAT4")->text(), QString("1"));
+
+        // A successor that cannot take the focus leaves the focus where it is; the dot is
+        // still swallowed.
+        rig.edit("E_Ethernet_GAT1")->setEnabled(false);
+        rig.edit("E_Ethernet_SM4")->setFocus();
+        ParGenRig::type(".");
+        QCOMPARE(QApplication::focusWidget(), rig.edit("E_Ethernet_SM4"));
+        QCOMPARE(rig.edit("E_Ethernet_SM4")->text(), QString("0"));
+
+        // A whole address pasted into the first field of four fills them all.
+        QApplication::clipboard()->setText(QStringLiteral("10.20.30.40"));
+        QLineEdit* dns = rig.edit("E_EthConn_Pri_DNS_IP1");
+        dns->setFocus();
+        dns->selectAll();
+        dns->paste();
+        QCOMPARE(dns->text(), QString("10"));
+        QCOMPARE(rig.edit("E_EthConn_Pri_DNS_IP4")->text(), QString("40"));
+        // Not a whole address: kept as typed, for the checks to refuse.
+        QApplication::clipboard()->setText(QStringLiteral("10.20.30"));
+        dns->selectAll();
+        dns->paste();
+        QCOMPARE(dns->text(), QString("10.20.30"));
+        // A dot in a field that has no chain is an ordinary character.
+        QTest::keyClicks(rig.edit("E_NTP_Server_URL"), "pool.ntp.org");
+        QCOMPARE(rig.edit("E_NTP_Server_URL")->text(), QString("pool.ntp.org"));
+        rig.dialog->close();
+    }
+
+    void okShowsOnlyTheFirstFailingCheckAndWritesNothingUntilAllPass() {
+        ParGenRig rig;
+        rig.open();
+        const auto before = rig.home.tree();
+        // Enter in a field confirms, as OK does; the check moves no focus.
+        QLineEdit* ip1 = rig.edit("E_Ethernet_IP1");
+        ip1->setText("256");
+        ip1->setFocus();
+        QTest::keyClick(ip1, Qt::Key_Return);
+        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(576)});
+        QCOMPARE(rig.home.tree(), before);
+        QVERIFY(rig.dialog->isVisible());
+        QCOMPARE(QApplication::focusWidget(), ip1);
+        QCOMPARE(rig.edit("E_Ethernet_IP1")->text(), QString("256"));
+
+        // A new project has no poll time: refused with 618 once the address is right.
+        rig.prompter.clear();
+        rig.edit("E_Ethernet_IP1")->setText("192");
+        rig.click_ok();
+        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(618)});
+        rig.prompter.clear();
+        rig.edit("E_NTP_Poll_Time")->setText("60");
+        rig.edit("E_EtherNetIP_NByte_In")->setText("497");
+        rig.click_ok();
+        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(1910) + "496"});
+        QCOMPARE(rig.home.tree(), before);
+
+        rig.prompter.clear();
+        rig.edit("E_EtherNetIP_NByte_In")->setText("496");
+        rig.click_ok();
+        QVERIFY(rig.prompter.shown().empty());
+        QVERIFY(!rig.dialog->isVisible());
+        QCOMPARE(load_pargen_file(rig.file()).text("NTP_Poll_Time"), std::string("60"));
+    }
+
+    void cancelAndTheCloseBoxWriteNothingAndTheNextOpeningReloads() {
+        ParGenRig rig;
+        write_bytes(rig.file(), pargen_file_text(busy_settings()));
+        const auto before = rig.home.tree();
+        const std::string bytes = read_bytes(rig.file());
+        rig.open();
+        rig.edit("E_EthConn_Device_Name")->setText("changed");
+        QTest::mouseClick(rig.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+        QVERIFY(!rig.dialog->isVisible());
+        rig.open();
+        QCOMPARE(rig.edit("E_EthConn_Device_Name")->text(), QString("press-line-1"));
+        rig.edit("E_EthConn_Device_Name")->setText("changed again");
+        rig.dialog->close();
+        QCOMPARE(rig.home.tree(), before);
+        QCOMPARE(read_bytes(rig.file()), bytes);
+        QVERIFY(rig.prompter.shown().empty());
+    }
+
+    void loadThenOkWritesTheFileBackByteForByte() {
+        ParGenRig rig;
+        const TParGenSettings settings = busy_settings();
+        const std::string bytes = pargen_file_text(settings);
+        write_bytes(rig.file(), bytes);
+        rig.open();
+        QCOMPARE(rig.dialog->values(), settings);
+        rig.click_ok();
+        QVERIFY(rig.prompter.shown().empty());
+        QCOMPARE(read_bytes(rig.file()), bytes);
+        // Text the file brought in beyond a typing limit is not cut.
+        TParGenSettings long_name = settings;
+        long_name.set_text("Eth_Conn_Device_Name", std::string(40, 'n'));
+        write_bytes(rig.file(), pargen_file_text(long_name));
+        rig.open();
+        rig.click_ok();
+        QCOMPARE(load_pargen_file(rig.file()).text("Eth_Conn_Device_Name"), std::string(40, 'n'));
+    }
+
+    void aDamagedFileOpensWithNewProjectValuesAndIsKeptBesideOnOk() {
+        ParGenRig rig;
+        // An earlier opening of another project showed other values.
+        write_bytes(rig.file(), pargen_file_text(busy_settings()));
+        rig.open();
+        rig.dialog->close();
+
+        create_new_project(rig.state, "Line 2");
+        const std::string damaged = "<Par_Gen><NTP_Poll_Time>5</NTP_Poll_Time><oops></Par_Gen>";
+        write_bytes(rig.file(), damaged);
+        rig.open();
+        QTRY_COMPARE(rig.prompter.errors().size(), 1);
+        const QString text = rig.prompter.errors().front();
+        QVERIFY2(text.contains(QString::fromStdString(rig.file().string())), qPrintable(text));
+        QVERIFY(text.contains(rig.msg(406)));
+        QVERIFY(text.contains(rig.msg(407)));
+        QVERIFY(rig.dialog->isVisible());
+        QCOMPARE(rig.dialog->values(), TParGenSettings::new_project());
+        QCOMPARE(rig.edit("E_EthConn_Device_Name")->text(), QString());
+
+        rig.prompter.clear();
+        rig.edit("E_NTP_Poll_Time")->setText("30");
+        rig.click_ok();
+        QVERIFY(rig.prompter.shown().empty());
+        QCOMPARE(read_bytes(damaged_copy_path(rig.file())), damaged);
+        QCOMPARE(load_pargen_file(rig.file()).text("NTP_Poll_Time"), std::string("30"));
+
+        // The next save over a sound file keeps no copy.
+        fs::remove(damaged_copy_path(rig.file()));
+        rig.open();
+        rig.click_ok();
+        QVERIFY(!fs::exists(damaged_copy_path(rig.file())));
+    }
+
+    void aFileThatCannotBeWrittenKeepsTheDialogOpen() {
+        ParGenRig rig;
+        rig.open();
+        rig.edit("E_NTP_Poll_Time")->setText("30");
+        fs::remove_all(rig.state.Project_Folder);  // the project folder went away
+        rig.click_ok();
+        QCOMPARE(rig.prompter.errors().size(), 1);
+        QVERIFY(rig.dialog->isVisible());
+        QCOMPARE(rig.edit("E_NTP_Poll_Time")->text(), QString("30"));
+        rig.dialog->close();
+    }
+
+    void layoutPassesFollowTheChoicesAndOnlyThem() {
+        ParGenRig rig;
+        rig.open();
+        TFParGen& d = *rig.dialog;
+        gui::CategoryPanel* wifi = rig.panel("CP_WiFi2");
+        gui::CategoryPanel* gsm = rig.panel("CP_GSM_GPRS");
+        QVERIFY(!wifi->is_expanded() && !wifi->isEnabled());
+        QVERIFY(!gsm->is_expanded() && !gsm->isEnabled());
+        QVERIFY(!rig.box("CB_EthConn_En_DHCP_WiFi")->isEnabled());
+
+        rig.list("CB_Select_Device_Device")->setCurrentIndex(2);
+        QVERIFY(gsm->is_expanded() && gsm->isEnabled());
+        QVERIFY(!wifi->is_expanded() && !wifi->isEnabled());
+        rig.list("CB_Select_Device_Device")->setCurrentIndex(1);
+        QVERIFY(wifi->is_expanded() && wifi->isEnabled());
+        QVERIFY(rig.box("CB_EthConn_En_DHCP_WiFi")->isEnabled());
+
+        // Collapsed by hand, panel 8 comes back with the next pass.
+        QTest::mouseClick(wifi->header(), Qt::LeftButton);
+        QVERIFY(!wifi->is_expanded());
+        rig.box("CB_MQTT_WillFlag")->click();
+        QVERIFY(wifi->is_expanded());
+        QVERIFY(rig.edit("E_MQTT_Will_TopicName")->isVisibleTo(&d));
+
+        // Cable DHCP greys panels 3 and 5 together.
+        rig.box("CB_EthConn_En_DHCP_Cable")->click();
+        for (const char* name : {"E_EtherNetIP_IP1", "E_EtherNetIP_SM4", "E_EtherNetIP_GAT2", "E_Ethernet_IP3",
+                                 "E_Ethernet_SM1", "E_Ethernet_GAT4"}) {
+            QVERIFY2(!rig.edit(name)->isEnabled(), name);
+        }
+        QVERIFY(!rig.box("CB_EtherNetIP_GAT")->isEnabled());
+        QVERIFY(!rig.box("CB_Ethernet_En_GAT")->isEnabled());
+        QVERIFY(rig.edit("E_EtherNetIP_NByte_In")->isEnabled());
+        rig.box("CB_EthConn_En_DHCP_Cable")->click();
+        QVERIFY(rig.edit("E_Ethernet_GAT4")->isEnabled());
+
+        // TLS: one row, then seven.
+        gui::CategoryPanel* tls = rig.panel("CP_TLS");
+        const int closed = tls->height();
+        QVERIFY(!rig.box("CB_TLS_En_Server_Auth")->isVisibleTo(&d));
+        for (const char* name : {"CB_TLS_Enable", "CB_TLS_En_Server_Auth", "CB_TLS_En_Client_Auth"}) {
+            rig.box(name)->click();
+        }
+        QVERIFY(rig.find<QPlainTextEdit>("E_TLS_Client_Cert_Key")->isVisibleTo(&d));
+        QVERIFY(tls->height() > closed);
+
+        // Station mode: the headings name the services.
+        rig.list("CB_WiFi2_Type")->setCurrentIndex(1);
+        QCOMPARE(rig.find<QLabel>("L_WiFi2_IP1")->text(), rig.msg(5105) + " - EtherNet/IP Slave");
+        QCOMPARE(rig.find<QLabel>("L_WiFi2_IP2")->text(), rig.msg(5122) + " - MQTT");
+        QVERIFY(rig.edit("E_WiFi2_IP2_IP1")->isVisible());
+        QVERIFY(!rig.list("CB_WiFi2_Channel")->isVisible());
+        rig.list("CB_WiFi2_Type")->setCurrentIndex(0);
+        QVERIFY(!rig.edit("E_WiFi2_Password")->isVisible());  // "Unsecured"
+
+        // Typing, a list without a rule, and collapsing run no pass; expanding MQTT does.
+        const int passes = d.layout_passes();
+        QTest::keyClicks(rig.edit("E_MQTT_Server"), "broker");
+        rig.list("CB_MQTT_Will_QoS")->setCurrentIndex(2);
+        rig.box("CB_MQTT_Clean_Session")->click();
+        gui::CategoryPanel* mqtt = rig.panel("CP_MQTT");
+        QTest::mouseClick(mqtt->header(), Qt::LeftButton);
+        QCOMPARE(d.layout_passes(), passes);
+        QTest::mouseClick(mqtt->header(), Qt::LeftButton);
+        QCOMPARE(d.layout_passes(), passes + 1);
+        d.close();
+    }
+
+    void theWheelOverTheGroupScrollsItNeverAList() {
+        ParGenRig rig;
+        rig.open();
+        QComboBox* device = rig.list("CB_Select_Device_Device");
+        QScrollBar* bar = rig.find<QScrollArea>("CPG")->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        const QPoint at(10, 10);
+        QWheelEvent down(QPointF(at), QPointF(device->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(device, &down);
+        QCOMPARE(device->currentIndex(), 0);
+        QCOMPARE(bar->value(), QApplication::wheelScrollLines() * bar->singleStep());
+        rig.dialog->close();
+    }
+
+    void typingLimitsAndMultiLineTextsKeepWhatIsPasted() {
+        ParGenRig rig;
+        rig.open();
+        rig.list("CB_Select_Device_Device")->setCurrentIndex(1);
+        rig.list("CB_WiFi2_Secure_Type")->setCurrentIndex(1);
+        QTest::keyClicks(rig.edit("E_WiFi2_SSID"), QString(40, 's'));
+        QCOMPARE(rig.edit("E_WiFi2_SSID")->text().size(), 32);
+        QTest::keyClicks(rig.edit("E_WiFi2_Password"), QString(70, 'p'));
+        QCOMPARE(rig.edit("E_WiFi2_Password")->text().size(), 64);
+        rig.list("CB_Select_Device_Device")->setCurrentIndex(2);
+        QTest::keyClicks(rig.edit("E_GSM_GPRS_PIN"), "12a34");
+        QCOMPARE(rig.edit("E_GSM_GPRS_PIN")->text(), QString("1234"));
+
+        // A PEM block pasted with CR LF comes back with CR LF; lines typed later follow it.
+        auto* cert = rig.find<QPlainTextEdit>("E_TLS_Server_Cert");
+        const QString pem = "-----BEGIN CERTIFICATE-----\r\nMIIB\u00a0AA\r\n-----END CERTIFICATE-----\r\n";
+        QApplication::clipboard()->setText(pem);
+        cert->setFocus();
+        cert->paste();
+        QCOMPARE(QString::fromStdString(rig.dialog->values().text("TLS_Server_Auth_Certificate")), pem);
+        cert->moveCursor(QTextCursor::End);
+        QTest::keyClicks(cert, "x");
+        QTest::keyClick(cert, Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(rig.dialog->values().text("TLS_Server_Auth_Certificate")), pem + "x\r\n");
+        rig.dialog->close();
+    }
+};
+
+// Step 2 through the program as main builds it.
+class ParGenStepTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    void stepTwoOpensTheDialogOnlyWithAProject() {
+        AppRig rig;
+        TFTesseraFirmWare& w = rig.start();
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_Prm_Gen"), Qt::LeftButton);
+        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(18)});
+        QVERIFY(!rig.app->par_gen_dialog().isVisible());
+
+        create_new_project(rig.state, "Line 1");
+        rig.prompter.clear();
+        auto seen = when_modal([&](QWidget* d) {
+            QCOMPARE(d->objectName(), QString("TFParGen"));
+            QCOMPARE(child<QLineEdit>(d, "E_MQTT_Server_Port")->text(), QString("1883"));
+            QTest::mouseClick(child<QPushButton>(d, "Btn_Cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_Prm_Gen"), Qt::LeftButton);
+        QVERIFY(*seen);
+        QVERIFY(rig.prompter.shown().empty());
+        QVERIFY(!fs::exists(rig.state.ParGen_File));
+        w.close();
+    }
+
+    void aLanguageChangeReachesTheDialog() {
+        AppRig rig;
+        write_bytes(rig.home / "LANGUAGE" / "Italiano.lng",
+                    "STR0400 = Imposta comunicazione\r\nSTR4247 = Seleziona dispositivo\r\n"
+                    "STR1872 = Indirizzo IP\r\n");
+        TFTesseraFirmWare& w = rig.start();
+        std::string language = "Italiano";
+        Load_Language(rig.state.messages, rig.state.Language_Folder, language);
+        w.Change_Language();
+        TFParGen& d = rig.app->par_gen_dialog();
+        QCOMPARE(d.windowTitle(), QString("Imposta comunicazione"));
+        QCOMPARE(child<gui::CategoryPanel>(&d, "CP_Select_Device")->caption(), QString("1. Seleziona dispositivo"));
+        QCOMPARE(child<QLineEdit>(&d, "E_EtherNetIP_IP1")->accessibleName(), QString("Indirizzo IP"));
+        w.close();
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failed = 0;
+    {
+        ParGenDialogTest t;
+        failed |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        ParGenStepTest t;
+        failed |= QTest::qExec(&t, argc, argv);
+    }
+    return failed;
+}
+
+#include "par_gen_dialog_test.moc"
