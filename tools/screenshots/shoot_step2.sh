@@ -37,9 +37,9 @@ shoot_dialog() {
 }
 
 start_tessera
+trap stop_tessera EXIT
 sleep 1
 write_settings 0 0
-shoot_dialog step2-cable-only 0
 shoot_dialog step2-cable-only-tls 3
 write_settings 1 0
 shoot_dialog step2-wifi-access-point 30
