@@ -150,6 +150,18 @@ private slots:
             previous_top = panel->y();
         }
 
+        // Tab runs through the panels in their order, each header before its rows, then to
+        // the buttons.
+        QStringList headers;
+        QWidget* w = rig.panel("CP_Select_Device")->header();
+        for (int steps = 0; steps < 400 && w != rig.find<QPushButton>("Btn_OK"); ++steps) {
+            if (w->objectName() == "Header") headers << w->parentWidget()->objectName();
+            w = w->nextInFocusChain();
+        }
+        QCOMPARE(headers, QStringList({"CP_Select_Device", "CP_Ethernet_Connection", "CP_EtherNetIP", "CP_MQTT",
+                                       "CP_Ethernet", "CP_TLS", "CP_NTP", "CP_WiFi2", "CP_GSM_GPRS"}));
+        QCOMPARE(rig.find<QPushButton>("Btn_OK")->nextInFocusChain(), rig.find<QPushButton>("Btn_Cancel"));
+
         for (const pargen::RowSpec& row : kRows) {
             const QString caption = rig.msg(row.caption);
             const std::string name(row.name);
