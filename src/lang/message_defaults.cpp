@@ -281,6 +281,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1163, "No warnings"},
         {1164, "Warnings and notes"},
         {1165, "Close the Data Map"},
+        {1166, "... and %1 more"},
         {1170, "Export CSV..."},
         {1171, "Write the table of the active page to a CSV file for a spreadsheet"},
         {1172, "Import CSV..."},

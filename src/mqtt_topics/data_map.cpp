@@ -119,33 +119,68 @@ DataMap build_data_map(const TopicTables& tables, ExchangedBytes exchanged) {
             map_topic_table(tables.subscribe, exchanged.output)};
 }
 
-std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages) {
-    std::vector<std::string> lines;
+std::vector<std::size_t> map_lanes(const AreaMap& area) {
+    std::vector<std::size_t> lanes(area.rows.size());
+    std::vector<std::int64_t> lane_end;  // the end of the last row placed in each lane
+    for (std::size_t i = 0; i < area.rows.size(); ++i) {
+        const MappedRow& r = area.rows[i];
+        std::size_t lane = 0;
+        while (lane < lane_end.size() && lane_end[lane] > r.start) ++lane;
+        if (lane == lane_end.size()) lane_end.push_back(r.end);
+        lane_end[lane] = r.end;
+        lanes[i] = lane;
+    }
+    return lanes;
+}
+
+std::vector<bool> rows_with_warnings(const AreaMap& area) {
+    std::size_t last = 0;
+    for (const MappedRow& r : area.rows) last = std::max(last, r.row);
+    std::vector<bool> flags(last + 1, false);
+    for (const std::size_t row : area.past_area) flags[row] = true;
+    for (const ByteOverlap& o : area.overlaps) flags[o.first_row] = flags[o.second_row] = true;
+    return flags;
+}
+
+std::vector<MapFinding> area_map_findings(const AreaMap& area, const MessageTable& messages) {
+    std::vector<MapFinding> out;
     const auto index = rows_by_number(area);
     for (const std::size_t row : area.past_area) {
-        lines.push_back(range_line(data_map_message::kPastArea, area, *index[row], area.area - 1, messages));
+        out.push_back({row, true, range_line(data_map_message::kPastArea, area, *index[row], area.area - 1, messages)});
     }
     for (const ByteOverlap& o : area.overlaps) {
-        lines.push_back(fill_in_message(
-            messages[data_map_message::kOverlap],
-            {tag_of(area.kind, messages), std::to_string(o.first_row), one_line(index[o.first_row]->topic),
-             std::to_string(o.second_row), one_line(index[o.second_row]->topic), std::to_string(o.start),
-             std::to_string(o.end - 1)}));
+        out.push_back({o.first_row, true,
+                       fill_in_message(messages[data_map_message::kOverlap],
+                                       {tag_of(area.kind, messages), std::to_string(o.first_row),
+                                        one_line(index[o.first_row]->topic), std::to_string(o.second_row),
+                                        one_line(index[o.second_row]->topic), std::to_string(o.start),
+                                        std::to_string(o.end - 1)})});
+    }
+    for (const std::size_t row : area.outside_exchanged) {
+        out.push_back(
+            {row, false, range_line(data_map_message::kOutsideExchanged, area, *index[row], area.exchanged, messages)});
+    }
+    for (const UnmappedRow& u : area.not_mapped) {
+        out.push_back({u.row, false,
+                       fill_in_message(messages[data_map_message::kNotMapped],
+                                       {tag_of(area.kind, messages), std::to_string(u.row), one_line(u.topic),
+                                        one_line(u.position), one_line(u.dimension)})});
+    }
+    return out;
+}
+
+std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages) {
+    std::vector<std::string> lines;
+    for (MapFinding& f : area_map_findings(area, messages)) {
+        if (f.warning) lines.push_back(std::move(f.text));
     }
     return lines;
 }
 
 std::vector<std::string> area_map_notes(const AreaMap& area, const MessageTable& messages) {
     std::vector<std::string> lines;
-    const auto index = rows_by_number(area);
-    for (const std::size_t row : area.outside_exchanged) {
-        lines.push_back(
-            range_line(data_map_message::kOutsideExchanged, area, *index[row], area.exchanged, messages));
-    }
-    for (const UnmappedRow& u : area.not_mapped) {
-        lines.push_back(fill_in_message(messages[data_map_message::kNotMapped],
-                                        {tag_of(area.kind, messages), std::to_string(u.row), one_line(u.topic),
-                                         one_line(u.position), one_line(u.dimension)}));
+    for (MapFinding& f : area_map_findings(area, messages)) {
+        if (!f.warning) lines.push_back(std::move(f.text));
     }
     return lines;
 }

@@ -91,9 +91,25 @@ struct DataMap {
 AreaMap map_topic_table(const TopicTable& table, std::int64_t exchanged);
 DataMap build_data_map(const TopicTables& tables, ExchangedBytes exchanged);
 
+// Lanes to draw the rows of an area side by side without covering each other: for each entry of
+// area.rows, in that order, the lowest lane (from 0) where it shares no byte with a row placed
+// before it. Rows that share no bytes all lie in lane 0.
+std::vector<std::size_t> map_lanes(const AreaMap& area);
+
+// The row numbers that take part in a warning of the area (past the area or in an overlap),
+// as a flag per row number (index 0 unused).
+std::vector<bool> rows_with_warnings(const AreaMap& area);
+
 // The findings in words from the message table, one line each: warnings (rows past the area,
 // then overlaps) and notes (rows outside the exchanged bytes, then rows not mapped), table by
 // table, publish first.
+struct MapFinding {
+    std::size_t row = 0;  // the row it is about (of an overlap, the first row)
+    bool warning = false;
+    std::string text;
+};
+// All findings of an area: warnings, then notes, in the order described above.
+std::vector<MapFinding> area_map_findings(const AreaMap& area, const MessageTable& messages);
 std::vector<std::string> data_map_warnings(const DataMap& map, const MessageTable& messages);
 std::vector<std::string> data_map_notes(const DataMap& map, const MessageTable& messages);
 std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages);
@@ -117,6 +133,7 @@ inline constexpr int kClose = 1162;
 inline constexpr int kNoFindings = 1163;
 inline constexpr int kWarningsTitle = 1164;   // "Warnings and notes"
 inline constexpr int kCloseHint = 1165;
+inline constexpr int kMoreFindings = 1166;    // "... and %1 more"
 }  // namespace data_map_message
 
 }  // namespace tessera

@@ -117,6 +117,16 @@ TEST(DataMap, BothTablesTakeTheSizesOfTheirDirection) {
     EXPECT_EQ(map.subscribe.outside_exchanged, Rows{1});
 }
 
+TEST(DataMap, OverlappingRowsGetStackedLanesAndWarningFlags) {
+    const AreaMap map = map_topic_table(
+        table_of(TopicTableKind::Subscribe,
+                 {{"a", "0", "10"}, {"b", "2", "2"}, {"c", "5", "2"}, {"d", "10", "4"}, {"e", "3", "5"}, {"f", "1439", "2"}}),
+        496);
+    // By start: a [0,10) b [2,4) e [3,8) c [5,7) d [10,14) f [1439,1441).
+    EXPECT_EQ(map_lanes(map), (std::vector<std::size_t>{0, 1, 2, 1, 0, 0}));
+    EXPECT_EQ(rows_with_warnings(map), (std::vector<bool>{false, true, true, true, false, true, true}));
+}
+
 TEST(DataMap, ExchangedSizesReadAsTheImageBuilderReadsThem) {
     struct Case {
         const char* text;

@@ -1,0 +1,277 @@
+#include "mqtt_topics/gui/data_map_window.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "common/gui/qt_text.h"
+#include "lang/message_fill_in.h"
+#include "lang/message_table.h"
+
+namespace tessera::gui {
+
+namespace {
+
+constexpr int kMargin = 8;          // left and right of the bar
+constexpr int kLaneHeight = 22;     // a lane, while they fit
+constexpr int kMaxBarHeight = 132;  // six lanes; more lanes share this height
+constexpr int kScaleHeight = 22;
+constexpr double kMinSegmentWidth = 2;
+
+// Colours that tell neighbouring rows apart; red is kept for warnings.
+const QColor kRowColours[] = {QColor(0x4e, 0x79, 0xa7), QColor(0x59, 0xa1, 0x4f), QColor(0xf2, 0x8e, 0x2b),
+                              QColor(0x76, 0xb7, 0xb2), QColor(0xb0, 0x7a, 0xa1), QColor(0x9c, 0x75, 0x5f),
+                              QColor(0xed, 0xc9, 0x48), QColor(0xba, 0xb0, 0xac)};
+const QColor kWarningColour(0xd6, 0x27, 0x28);
+const QColor kExchangedShade(0xdc, 0xea, 0xf7);
+const QColor kAreaBackground(0xf4, 0xf4, 0xf4);
+
+}  // namespace
+
+DataAreaBar::DataAreaBar(const MessageTable& messages, QWidget* parent) : QWidget(parent), messages_(messages) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(bar_height() + kScaleHeight + 4);
+}
+
+int DataAreaBar::bar_height() const {
+    return std::min<int>(kMaxBarHeight, kLaneHeight * static_cast<int>(std::min<std::size_t>(lane_count_, 6)));
+}
+
+QSize DataAreaBar::sizeHint() const { return {900, bar_height() + kScaleHeight + 4}; }
+QSize DataAreaBar::minimumSizeHint() const { return {300, bar_height() + kScaleHeight + 4}; }
+
+void DataAreaBar::set_area(const AreaMap& area) {
+    area_ = area;
+    lanes_ = map_lanes(area_);
+    warned_ = rows_with_warnings(area_);
+    lane_count_ = lanes_.empty() ? 1 : *std::max_element(lanes_.begin(), lanes_.end()) + 1;
+    setFixedHeight(bar_height() + kScaleHeight + 4);
+    lay_out_segments();
+    update();
+}
+
+QRectF DataAreaBar::bar_rect() const {
+    return QRectF(kMargin, 2, std::max(1, width() - 2 * kMargin), bar_height());
+}
+
+double DataAreaBar::x_of(std::int64_t byte) const {
+    const QRectF bar = bar_rect();
+    const std::int64_t area = std::max<std::int64_t>(area_.area, 1);
+    return bar.left() + bar.width() * static_cast<double>(std::clamp<std::int64_t>(byte, 0, area)) /
+                            static_cast<double>(area);
+}
+
+void DataAreaBar::lay_out_segments() {
+    segments_.clear();
+    segments_.reserve(area_.rows.size());
+    const QRectF bar = bar_rect();
+    const double lane_height = bar.height() / static_cast<double>(lane_count_);
+    for (std::size_t i = 0; i < area_.rows.size(); ++i) {
+        const MappedRow& r = area_.rows[i];
+        const double left = x_of(r.start);
+        const double right = std::max(x_of(r.end), left + kMinSegmentWidth);
+        const double top = bar.top() + lane_height * static_cast<double>(lanes_[i]);
+        segments_.push_back({QRectF(left, top, right - left, lane_height), r.row, warned_[r.row]});
+    }
+}
+
+const DataAreaBar::Segment* DataAreaBar::segment_at(QPointF point) const {
+    for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
+        if (it->rect.contains(point)) return &*it;
+    }
+    return nullptr;
+}
+
+QString DataAreaBar::segment_tip(std::size_t row) const {
+    for (const MappedRow& r : area_.rows) {
+        if (r.row != row) continue;
+        return to_qstring(fill_in_message(messages_[data_map_message::kSegmentTip],
+                                          {std::to_string(r.row), r.topic, r.data_type, std::to_string(r.start),
+                                           std::to_string(r.end - 1)}));
+    }
+    return {};
+}
+
+void DataAreaBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    lay_out_segments();
+}
+
+void DataAreaBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF bar = bar_rect();
+    p.fillRect(bar, kAreaBackground);
+    if (area_.exchanged > 0) {
+        p.fillRect(QRectF(bar.left(), bar.top(), x_of(area_.exchanged) - bar.left(), bar.height()), kExchangedShade);
+    }
+    for (const Segment& s : segments_) {
+        const QColor fill = s.warning ? kWarningColour : kRowColours[s.row % std::size(kRowColours)];
+        p.fillRect(s.rect, fill);
+        if (s.rect.width() > 4 && s.rect.height() > 4) {
+            p.setPen(fill.darker(140));
+            p.drawRect(s.rect.adjusted(0, 0, -1, -1));
+        }
+    }
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
+
+    // The scale: a tick every 100 bytes, a number every 200, and the last byte.
+    const double base = bar.bottom();
+    const QFontMetrics fm(font());
+    for (std::int64_t byte = 0; byte < area_.area; byte += 100) {
+        const double x = x_of(byte);
+        const bool labelled = byte % 200 == 0;
+        p.drawLine(QPointF(x, base), QPointF(x, base + (labelled ? 6 : 3)));
+        if (labelled && area_.area - byte > 60) {
+            p.drawText(QPointF(x + 2, base + 6 + fm.ascent()), QString::number(byte));
+        }
+    }
+    if (area_.area > 0) {
+        const QString last = QString::number(area_.area - 1);
+        const double x = x_of(area_.area);
+        p.drawLine(QPointF(x - 1, base), QPointF(x - 1, base + 6));
+        p.drawText(QPointF(x - 2 - fm.horizontalAdvance(last), base + 6 + fm.ascent()), last);
+    }
+}
+
+void DataAreaBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (const Segment* s = segment_at(event->position())) {
+            emit row_clicked(s->row);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+bool DataAreaBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const Segment* s = segment_at(help->pos())) {
+            QToolTip::showText(help->globalPos(), segment_tip(s->row), this, s->rect.toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+DataMapWindow::DataMapWindow(const MessageTable& messages, QWidget* parent)
+    : QDialog(parent), messages_(messages) {
+    setObjectName("TFData_Map");
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    input_title_ = new QLabel(this);
+    input_title_->setObjectName("L_Map_Input");
+    input_ = new DataAreaBar(messages, this);
+    input_->setObjectName("P_Map_Input");
+    output_title_ = new QLabel(this);
+    output_title_->setObjectName("L_Map_Output");
+    output_ = new DataAreaBar(messages, this);
+    output_->setObjectName("P_Map_Output");
+    findings_title_ = new QLabel(this);
+    findings_title_->setObjectName("L_Map_Findings");
+    findings_ = new QListWidget(this);
+    findings_->setObjectName("LB_Map_Findings");
+    findings_->setUniformItemSizes(true);
+    close_ = new QPushButton(this);
+    close_->setObjectName("Btn_Close");
+    close_->setAutoDefault(false);
+
+    layout->addWidget(input_title_);
+    layout->addWidget(input_);
+    layout->addWidget(output_title_);
+    layout->addWidget(output_);
+    layout->addWidget(findings_title_);
+    layout->addWidget(findings_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    layout->addLayout(buttons);
+
+    connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    connect(input_, &DataAreaBar::row_clicked, this,
+            [this](std::size_t row) { emit row_clicked(TopicTableKind::Publish, row); });
+    connect(output_, &DataAreaBar::row_clicked, this,
+            [this](std::size_t row) { emit row_clicked(TopicTableKind::Subscribe, row); });
+    connect(findings_, &QListWidget::itemActivated, this, &DataMapWindow::finding_activated);
+    connect(findings_, &QListWidget::itemClicked, this, &DataMapWindow::finding_activated);
+    resize(960, 420);
+    Set_Lang();
+}
+
+void DataMapWindow::Set_Lang() {
+    setWindowTitle(to_qstring(messages_[data_map_message::kTitle]));
+    findings_title_->setText(to_qstring(messages_[data_map_message::kWarningsTitle]));
+    close_->setText(caption_text(messages_[data_map_message::kClose]));
+    close_->setToolTip(to_qstring(messages_[data_map_message::kCloseHint]));
+    show_map(map_);
+}
+
+void DataMapWindow::update_titles() {
+    const auto title = [this](int caption, const AreaMap& area) {
+        return to_qstring(messages_[caption] + "  \xE2\x80\x94  " +
+                          fill_in_message(messages_[data_map_message::kExchanged], {std::to_string(area.exchanged)}));
+    };
+    input_title_->setText(title(data_map_message::kInputArea, map_.publish));
+    output_title_->setText(title(data_map_message::kOutputArea, map_.subscribe));
+}
+
+void DataMapWindow::show_map(const DataMap& map) {
+    map_ = map;
+    input_->set_area(map_.publish);
+    output_->set_area(map_.subscribe);
+    update_titles();
+
+    findings_->setUpdatesEnabled(false);
+    findings_->clear();
+    int listed = 0;
+    std::size_t left_out = 0;
+    std::vector<std::pair<TopicTableKind, MapFinding>> notes;
+    const auto add = [&](TopicTableKind kind, const MapFinding& f) {
+        if (listed == kMaxListedFindings) {
+            ++left_out;
+            return;
+        }
+        auto* item = new QListWidgetItem(to_qstring(f.text), findings_);
+        item->setData(Qt::UserRole, static_cast<int>(kind));
+        item->setData(Qt::UserRole + 1, QVariant::fromValue<qulonglong>(f.row));
+        if (f.warning) item->setForeground(kWarningColour);
+        ++listed;
+    };
+    // Warnings of both tables first, then the notes.
+    for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+        for (MapFinding& f : area_map_findings(map_.area(kind), messages_)) {
+            if (f.warning) add(kind, f);
+            else notes.emplace_back(kind, std::move(f));
+        }
+    }
+    for (const auto& [kind, f] : notes) add(kind, f);
+    if (left_out > 0) {
+        new QListWidgetItem(to_qstring(fill_in_message(messages_[data_map_message::kMoreFindings],
+                                                       {std::to_string(left_out)})),
+                            findings_);
+    }
+    if (listed == 0) new QListWidgetItem(to_qstring(messages_[data_map_message::kNoFindings]), findings_);
+    findings_->setUpdatesEnabled(true);
+}
+
+void DataMapWindow::finding_activated(QListWidgetItem* item) {
+    const QVariant kind = item->data(Qt::UserRole);
+    if (!kind.isValid()) return;
+    emit row_clicked(static_cast<TopicTableKind>(kind.toInt()),
+                     static_cast<std::size_t>(item->data(Qt::UserRole + 1).toULongLong()));
+}
+
+}  // namespace tessera::gui
