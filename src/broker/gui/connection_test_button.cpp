@@ -1,0 +1,53 @@
+#include "broker/gui/connection_test_button.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+
+#include "app/app_state.h"
+#include "broker/report_text.h"
+#include "common/gui/dialog_frame.h"
+#include "common/gui/qt_text.h"
+
+namespace tessera {
+
+ConnectionTestButton::ConnectionTestButton(gui::DialogFrame& dialog, AppState& state, Prompter& prompter,
+                                           TFBrokerTest::SettingsSource settings)
+    : QPushButton(dialog.Btn_OK()->parentWidget()),
+      state_(state),
+      window_(new TFBrokerTest(state, prompter, std::move(settings), &dialog)) {
+    setObjectName(QStringLiteral("Btn_Test_Connection"));
+    setAutoDefault(false);
+    // Into the button panel, just left of OK.
+    if (auto* panel = qobject_cast<QBoxLayout*>(dialog.Btn_OK()->parentWidget()->layout())) {
+        panel->insertWidget(panel->indexOf(dialog.Btn_OK()), this);
+    }
+    QWidget::setTabOrder(this, dialog.Btn_OK());
+    connect(this, &QPushButton::clicked, this, &ConnectionTestButton::Btn_Test_ConnectionClick);
+    connect(&dialog, &QDialog::finished, window_, [this] {
+        window_->cancel_test();
+        window_->hide();
+    });
+    dialog.installEventFilter(this);
+    Set_Lang();
+}
+
+void ConnectionTestButton::Set_Lang() {
+    setText(gui::caption_text(state_.msg(broker::msg::kTestConnection)));
+    setToolTip(gui::to_qstring(state_.msg(broker::msg::kTestConnectionHint)));
+    window_->Set_Lang();
+}
+
+bool ConnectionTestButton::eventFilter(QObject* watched, QEvent* event) {
+    // The language may have changed while the dialog was hidden.
+    if (event->type() == QEvent::Show) Set_Lang();
+    return QPushButton::eventFilter(watched, event);
+}
+
+void ConnectionTestButton::Btn_Test_ConnectionClick() {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    window_->start_test();
+}
+
+}  // namespace tessera
