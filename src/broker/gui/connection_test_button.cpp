@@ -21,6 +21,10 @@ ConnectionTestButton::ConnectionTestButton(gui::DialogFrame& dialog, AppState& s
     if (auto* panel = qobject_cast<QBoxLayout*>(dialog.Btn_OK()->parentWidget()->layout())) {
         panel->insertWidget(panel->indexOf(dialog.Btn_OK()), this);
     }
+    // In the tab order too: after whatever came before OK, then OK.
+    if (QWidget* before = dialog.Btn_OK()->previousInFocusChain(); before != nullptr && before != this) {
+        QWidget::setTabOrder(before, this);
+    }
     QWidget::setTabOrder(this, dialog.Btn_OK());
     connect(this, &QPushButton::clicked, this, &ConnectionTestButton::Btn_Test_ConnectionClick);
     connect(&dialog, &QDialog::finished, window_, [this] {

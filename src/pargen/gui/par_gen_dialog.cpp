@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "app/app_state.h"
+#include "broker/gui/connection_test_button.h"
 #include "common/gui/category_panel.h"
 #include "common/gui/exact_text_edit.h"
 #include "common/gui/qt_text.h"
@@ -105,6 +106,8 @@ TFParGen::TFParGen(AppState& state, Prompter& prompter, QWidget* parent)
     setMaximumWidth(kClientWidth);
     Move_GroupBoxs();
     Set_Lang();
+    // "Test Connection", left of OK: tests the values on screen against the MQTT broker.
+    new ConnectionTestButton(*this, state_, prompter_, [this] { return values(); });
 }
 
 TFParGen::~TFParGen() = default;
