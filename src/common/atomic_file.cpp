@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <random>
+#include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "common/paths.h"
 #include "common/project_error.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,49 +25,120 @@ namespace tessera {
 
 namespace {
 
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kBackupSuffix = ".old";
+constexpr const char* kMarkerHeading = "tessera staged commit 1";
+constexpr std::size_t kRandomDigits = 16;
+
+CommitStepHook& step_hook() {
+    static CommitStepHook hook;
+    return hook;
+}
+
 std::string describe(const fs::path& path, const std::string& action, const std::string& reason) {
     return "Cannot " + action + " the file \"" + path_to_utf8(path) + "\": " + reason;
 }
 
-fs::path temporary_name_for(const fs::path& target) {
+// target + ".<16 hex digits>" + suffix: the names of our temporary and backup files.
+fs::path sibling_name_for(const fs::path& target, const char* suffix) {
     static std::mt19937_64 generator{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
-                  static_cast<unsigned long long>(generator()));
-    fs::path tmp = target;
-    tmp += suffix;
-    return tmp;
+    char middle[24];
+    std::snprintf(middle, sizeof middle, ".%016llx", static_cast<unsigned long long>(generator()));
+    fs::path name = target;
+    name += middle;
+    name += suffix;
+    return name;
 }
 
-// Writes the bytes to a new temporary file beside the target and returns its path.
-fs::path write_temporary(const fs::path& target, std::string_view bytes) {
-    const fs::path tmp = temporary_name_for(target);
+// Whether a file name is one of ours for this target: "<target>.<16 hex digits><suffix>".
+bool is_sibling_name(const std::string& name, const std::string& target, const char* suffix) {
+    const std::size_t suffix_length = std::strlen(suffix);
+    if (name.size() != target.size() + 1 + kRandomDigits + suffix_length) return false;
+    if (name.compare(0, target.size(), target) != 0 || name[target.size()] != '.') return false;
+    if (name.compare(name.size() - suffix_length, suffix_length, suffix) != 0) return false;
+    for (std::size_t i = target.size() + 1; i < target.size() + 1 + kRandomDigits; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// Removes the temporary (and backup) files that interrupted writes of this target left.
+void remove_stale_siblings(const fs::path& target, bool backups_too) {
+    std::error_code ec;
+    const std::string target_name = path_to_utf8(target.filename());
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = path_to_utf8(it->path().filename());
+        if (is_sibling_name(name, target_name, kTemporarySuffix) ||
+            (backups_too && is_sibling_name(name, target_name, kBackupSuffix))) {
+            stale.push_back(it->path());
+        }
+    }
+    for (const fs::path& p : stale) {
+        std::error_code ignored;
+        if (fs::is_regular_file(fs::symlink_status(p, ignored))) fs::remove(p, ignored);
+    }
+}
+
 #ifndef _WIN32
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// Makes renames in the folder survive a power cut; a folder that cannot be synced is no error.
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+#else
+void sync_folder(const fs::path&) {}
+#endif
+
+// Writes the bytes to a new temporary file beside the target and returns its path. The file
+// has the mode of the target it will replace, or the mode for a new file.
+fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFileAccess access) {
+    const fs::path tmp = sibling_name_for(target, kTemporarySuffix);
+#ifndef _WIN32
+    struct stat old_file {};
+    const bool replaces = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
+    // Created no wider than its final mode, so its bytes are never readable by more users
+    // than the finished file's.
+    const mode_t final_mode = replaces ? (old_file.st_mode & 07777)
+                                       : (access == NewFileAccess::OwnerOnly ? 0600 : 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, final_mode & 0666);
     if (fd < 0) throw ProjectError(describe(target, "write", std::strerror(errno)));
+    const auto fail = [&](const std::string& reason) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw ProjectError(describe(target, "write", reason));
+    };
+    if (replaces) {
+        // The group first: changing it may clear the set-group-ID bit, which the mode restores.
+        if (old_file.st_gid != ::getgid()) (void)::fchown(fd, static_cast<uid_t>(-1), old_file.st_gid);
+        if (::fchmod(fd, final_mode) != 0) fail(std::strerror(errno));
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string reason = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw ProjectError(describe(target, "write", reason));
+            fail(std::strerror(errno));
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) fail(std::strerror(errno));
+    if (::close(fd) != 0) {
         const std::string reason = std::strerror(errno);
         ::unlink(tmp.c_str());
         throw ProjectError(describe(target, "write", reason));
     }
 #else
+    (void)access;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (out) out.flush();
         if (!out) {
+            out.close();
             std::error_code ignored;
             fs::remove(tmp, ignored);
             throw ProjectError(describe(target, "write", "the system refused the write"));
@@ -83,56 +158,279 @@ void rename_into_place(const fs::path& tmp, const fs::path& target) {
     }
 }
 
+void run_step_hook(int step) {
+    if (step_hook()) step_hook()(step);
+}
+
+// ---- the commit marker ----------------------------------------------------------------------
+
+enum class Direction { Forward, Backward };
+
+struct Marker {
+    Direction direction = Direction::Forward;
+    std::vector<StagedFileSet::Entry> entries;
+};
+
+std::string marker_text(Direction direction, const std::vector<StagedFileSet::Entry>& entries) {
+    std::string text = std::string(kMarkerHeading) + "\n";
+    text += direction == Direction::Forward ? "forward\n" : "backward\n";
+    for (const auto& e : entries) {
+        text += path_to_utf8(e.target.filename()) + "\t" + path_to_utf8(e.staged.filename()) + "\t" +
+                path_to_utf8(e.backup.filename()) + "\t" + (e.existed ? "1" : "0") + "\n";
+    }
+    return text;
+}
+
+bool is_plain_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    return true;
+}
+
+// Reads a marker; only names of our own files in this folder are accepted, so a damaged or
+// planted marker can never make us rename anything else.
+Marker parse_marker(const fs::path& folder, const std::string& text, const fs::path& marker_path) {
+    const auto damaged = [&] {
+        return ProjectError("The folder \"" + path_to_utf8(folder) +
+                            "\" holds an unfinished save whose record \"" + path_to_utf8(marker_path) +
+                            "\" is damaged; check the files of the folder and remove the record");
+    };
+    std::istringstream in(text);
+    std::string line;
+    Marker marker;
+    if (!std::getline(in, line) || line != kMarkerHeading) throw damaged();
+    if (!std::getline(in, line) || (line != "forward" && line != "backward")) throw damaged();
+    marker.direction = line == "forward" ? Direction::Forward : Direction::Backward;
+    while (std::getline(in, line)) {
+        std::string fields[4];
+        std::size_t from = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t tab = i < 3 ? line.find('\t', from) : line.size();
+            if (tab == std::string::npos) throw damaged();
+            fields[i] = line.substr(from, tab - from);
+            from = tab + 1;
+        }
+        if (!is_plain_file_name(fields[0]) || !is_sibling_name(fields[1], fields[0], kTemporarySuffix) ||
+            !is_sibling_name(fields[2], fields[0], kBackupSuffix) || (fields[3] != "0" && fields[3] != "1")) {
+            throw damaged();
+        }
+        marker.entries.push_back({folder / utf8_to_path(fields[0]), folder / utf8_to_path(fields[1]),
+                                  folder / utf8_to_path(fields[2]), fields[3] == "1"});
+    }
+    if (marker.entries.empty()) throw damaged();
+    return marker;
+}
+
+bool exists_now(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+void rename_or_throw(const fs::path& from, const fs::path& to, const fs::path& named) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) throw ProjectError(describe(named, "write", ec.message()));
+}
+
+void remove_quietly(const fs::path& p) {
+    std::error_code ignored;
+    fs::remove(p, ignored);
+}
+
+// Every step is safe to repeat, so a recovery that is itself interrupted can run again.
+void finish_forward(const std::vector<StagedFileSet::Entry>& entries) {
+    for (const auto& e : entries) {
+        if (exists_now(e.staged)) rename_or_throw(e.staged, e.target, e.target);
+    }
+    for (const auto& e : entries) remove_quietly(e.backup);
+}
+
+void finish_backward(const std::vector<StagedFileSet::Entry>& entries) {
+    for (const auto& e : entries) {
+        if (exists_now(e.backup)) {
+            rename_or_throw(e.backup, e.target, e.target);
+        } else if (!e.existed && !exists_now(e.staged)) {
+            // The new file was renamed into a place that was empty before.
+            std::error_code ec;
+            fs::remove(e.target, ec);
+            if (ec) throw ProjectError(describe(e.target, "remove", ec.message()));
+        }
+    }
+    for (const auto& e : entries) remove_quietly(e.staged);
+}
+
 }  // namespace
 
-void write_file_atomically(const fs::path& target, std::string_view bytes) {
-    rename_into_place(write_temporary(target, bytes), target);
+void set_commit_step_hook(CommitStepHook hook) { step_hook() = std::move(hook); }
+
+void write_file_atomically(const fs::path& target, std::string_view bytes, NewFileAccess access) {
+    remove_stale_siblings(target, false);
+    rename_into_place(write_temporary(target, bytes, access), target);
+    sync_folder(target.parent_path());
+}
+
+void finish_interrupted_commit(const fs::path& folder) {
+    const fs::path marker_path = folder / kCommitMarkerName;
+    if (!exists_now(marker_path)) return;
+    const Marker marker = parse_marker(folder, read_file_bytes(marker_path, 1024 * 1024), marker_path);
+    try {
+        if (marker.direction == Direction::Forward) finish_forward(marker.entries);
+        else finish_backward(marker.entries);
+    } catch (const ProjectError& e) {
+        throw ProjectError("The folder \"" + path_to_utf8(folder) +
+                           "\" holds an unfinished save that cannot be finished: " + e.what());
+    }
+    sync_folder(folder);
+    std::error_code ec;
+    fs::remove(marker_path, ec);
+    if (ec) throw ProjectError(describe(marker_path, "remove", ec.message()));
+    sync_folder(folder);
 }
 
 StagedFileSet::~StagedFileSet() {
-    for (const Entry& e : entries_) {
-        std::error_code ignored;
-        fs::remove(e.temporary, ignored);
-    }
+    for (const Entry& e : entries_) remove_quietly(e.staged);
 }
 
 void StagedFileSet::stage(const fs::path& target, std::string_view bytes) {
-    entries_.push_back({target, write_temporary(target, bytes)});
+    if (entries_.empty()) {
+        finish_interrupted_commit(target.parent_path());
+        remove_stale_siblings(target.parent_path() / kCommitMarkerName, false);
+    } else if (target.parent_path() != entries_.front().target.parent_path()) {
+        throw ProjectError(describe(target, "write", "it is not in the folder of the files saved with it"));
+    }
+    remove_stale_siblings(target, true);
+    entries_.push_back({target, write_temporary(target, bytes, access_), {}, false});
+    run_step_hook(static_cast<int>(entries_.size()) - 1);
 }
 
 void StagedFileSet::commit() {
     std::vector<Entry> pending;
     pending.swap(entries_);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        try {
-            rename_into_place(pending[i].temporary, pending[i].target);
-        } catch (...) {
-            for (std::size_t j = i + 1; j < pending.size(); ++j) {
-                std::error_code ignored;
-                fs::remove(pending[j].temporary, ignored);
-            }
-            throw;
+    if (pending.empty()) return;
+    const fs::path folder = pending.front().target.parent_path();
+    const auto discard_staged = [&] {
+        for (const Entry& e : pending) remove_quietly(e.staged);
+    };
+    for (Entry& e : pending) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(e.target, ec);
+        e.existed = fs::exists(status);
+        if (e.existed && !fs::is_regular_file(status)) {
+            discard_staged();
+            throw ProjectError(describe(e.target, "write",
+                                        fs::is_directory(status) ? "a folder has its name"
+                                                                 : "it is not a regular file"));
         }
+        e.backup = sibling_name_for(e.target, kBackupSuffix);
     }
+
+    int step = static_cast<int>(pending.size());
+    const fs::path marker_path = folder / kCommitMarkerName;
+    try {
+        write_file_atomically(marker_path, marker_text(Direction::Forward, pending), NewFileAccess::OwnerOnly);
+    } catch (...) {
+        discard_staged();
+        throw;
+    }
+    try {
+        run_step_hook(step++);
+        for (const Entry& e : pending) {
+            if (e.existed) rename_or_throw(e.target, e.backup, e.target);
+            run_step_hook(step++);
+        }
+        for (const Entry& e : pending) {
+            rename_or_throw(e.staged, e.target, e.target);
+            run_step_hook(step++);
+        }
+    } catch (const std::exception& failure) {
+        // Undo while the process lives: record the new direction first, so that if it dies
+        // during the undo, the next reader finishes the undo rather than the commit.
+        try {
+            write_file_atomically(marker_path, marker_text(Direction::Backward, pending),
+                                  NewFileAccess::OwnerOnly);
+            finish_interrupted_commit(folder);
+        } catch (const std::exception& undo_failure) {
+            throw ProjectError(std::string(failure.what()) + "; the old files could not be put back: " +
+                               undo_failure.what());
+        }
+        throw;
+    }
+    sync_folder(folder);
+    for (const Entry& e : pending) remove_quietly(e.backup);
+    run_step_hook(step++);
+    remove_quietly(marker_path);
+    sync_folder(folder);
 }
 
-std::string read_file_bytes(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw ProjectError(describe(path, "read", "it is a folder"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ProjectError(describe(path, "read", std::strerror(errno)));
+std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
+    const auto too_long = [&](std::uintmax_t size) {
+        return ProjectError(describe(path, "read",
+                                     "it is " + std::to_string(size) + " bytes long, more than the " +
+                                         std::to_string(max_bytes) + " bytes a file of the program may have"));
+    };
     try {
-        // Read in large blocks: files may change size while being read, so read to the end
-        // rather than trusting the size reported up front.
+#ifndef _WIN32
+        // Opened without waiting, so a pipe in the file's place is refused instead of blocking.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) throw ProjectError(describe(path, "read", std::strerror(errno)));
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) throw ProjectError(describe(path, "read", std::strerror(errno)));
+        if (S_ISDIR(info.st_mode)) throw ProjectError(describe(path, "read", "it is a folder"));
+        if (!S_ISREG(info.st_mode)) {
+            throw ProjectError(describe(path, "read", "it is not a regular file (a device, a pipe or a socket)"));
+        }
+        if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+            throw too_long(static_cast<std::uintmax_t>(info.st_size));
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        // Read to the end rather than trusting the size reported up front: files may change
+        // size while being read. Never more than the limit, however the file grows.
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        char block[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw ProjectError(describe(path, "read", std::strerror(errno)));
+            }
+            if (n == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
+                throw too_long(bytes.size() + static_cast<std::size_t>(n));
+            }
+            bytes.append(block, static_cast<std::size_t>(n));
+        }
+        return bytes;
+#else
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (fs::is_directory(status)) throw ProjectError(describe(path, "read", "it is a folder"));
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            throw ProjectError(describe(path, "read", "it is not a regular file"));
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw ProjectError(describe(path, "read", std::strerror(errno)));
         std::string bytes;
         char block[64 * 1024];
         while (in.read(block, sizeof block) || in.gcount() > 0) {
-            bytes.append(block, static_cast<std::size_t>(in.gcount()));
+            const auto n = static_cast<std::size_t>(in.gcount());
+            if (bytes.size() + n > max_bytes) throw too_long(bytes.size() + n);
+            bytes.append(block, n);
         }
         if (in.bad()) throw ProjectError(describe(path, "read", "read error"));
         return bytes;
+#endif
     } catch (const std::ios_base::failure& e) {
         throw ProjectError(describe(path, "read", e.what()));
+    } catch (const std::bad_alloc&) {
+        throw ProjectError(describe(path, "read", "there is not enough memory"));
     }
 }
 

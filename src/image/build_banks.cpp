@@ -84,7 +84,8 @@ fs::path bank1_path(const fs::path& project_folder) { return project_files(proje
 fs::path bank2_path(const fs::path& project_folder) { return project_files(project_folder).bank2; }
 
 void Save_Banks(const BankImages& images, const fs::path& project_folder) {
-    StagedFileSet files;
+    // Both banks hold the passwords and the TLS client key of the settings.
+    StagedFileSet files(NewFileAccess::OwnerOnly);
     files.stage(bank1_path(project_folder), as_bytes(images.bank1));
     files.stage(bank2_path(project_folder), as_bytes(images.bank2));
     files.commit();

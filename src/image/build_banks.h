@@ -35,11 +35,14 @@ BankImages Build_Banks(const std::filesystem::path& pargen_file,
 BankImages Build_Banks(const pugi::xml_document* pargen, const std::string& pargen_name,
                        const pugi::xml_document* topics, const std::string& topics_name);
 
-// Writes bin/bank1.bin and bin/bank2.bin under the project folder. Both are staged to
-// temporary files first and renamed into place only when both are complete, so the device
-// never receives a new bank 1 beside a stale bank 2. The bin folder is not created here (the
-// project store creates it with the project). Throws ProjectError naming the file when either
-// cannot be written; the old files then stay as they were.
+// Writes bin/bank1.bin and bin/bank2.bin under the project folder as one StagedFileSet: both
+// are staged to temporary files first and committed together, so the device, dump and the
+// next build never see a new bank 1 beside a stale bank 2, whatever moment the process dies
+// (a commit left unfinished is finished by finish_interrupted_commit of the bin folder, which
+// every reader of the banks calls first). New bank files are readable by their owner only;
+// replaced ones keep their mode. The bin folder is not created here (the project store creates
+// it with the project). Throws ProjectError naming the file when either cannot be written; the
+// old files then stay as they were.
 void Save_Banks(const BankImages& images, const std::filesystem::path& project_folder);
 
 // The two image paths below a project folder.

@@ -32,6 +32,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {24, "Set the main parameters of Protocols"},
         {25, "Set the Topics for MQTT"},
         {26, "Update the actual Firmware and/or Configuration in the device"},
+        {50, "The update job cannot name this folder, because its path holds a control character or bytes that are not UTF-8. Rename or move the folder and try again: "},
         {100, "Create New Configuration"},
         {101, "Create New Configuration"},
         {102, "Name of the new Configuration"},

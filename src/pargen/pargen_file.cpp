@@ -1,7 +1,9 @@
 #include "pargen/pargen_file.h"
 
-#include <ios>
+#include <array>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
@@ -34,13 +36,37 @@ std::string escape_carriage_returns(std::string xml) {
     return out;
 }
 
+// The field of each key name.
+const std::unordered_map<std::string_view, std::size_t>& field_index_by_key() {
+    static const std::unordered_map<std::string_view, std::size_t> index = [] {
+        std::unordered_map<std::string_view, std::size_t> map;
+        for (std::size_t i = 0; i < pargen::kFields.size(); ++i) map.emplace(pargen::kFields[i].key, i);
+        return map;
+    }();
+    return index;
+}
+
+// The root's first child element of each key, found in one pass over its children, so the
+// time to read a file grows with its size, not with its size times the number of keys.
+std::array<pugi::xml_node, pargen::kFieldCount> first_element_of_each_key(pugi::xml_node root) {
+    std::array<pugi::xml_node, pargen::kFieldCount> found{};
+    const auto& index = field_index_by_key();
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        const auto it = index.find(std::string_view(n.name()));
+        if (it != index.end() && !found[it->second]) found[it->second] = n;
+    }
+    return found;
+}
+
 }  // namespace
 
 TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_name) {
     TParGenSettings settings = TParGenSettings::missing_keys();
+    const std::array<pugi::xml_node, pargen::kFieldCount> elements = first_element_of_each_key(root);
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
-        const pugi::xml_node element = xml::child_element(root, pargen::key_name(id));
+        const pugi::xml_node element = elements[i];
         if (!element) continue;
         const std::string text = xml::text_of(element);
         if (!is_valid_utf8(text)) {
@@ -64,14 +90,7 @@ TParGenSettings load_pargen_file(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found) return TParGenSettings::new_project();
-    std::string bytes;
-    try {
-        bytes = read_file_bytes(path);
-    } catch (const std::ios_base::failure& e) {
-        // The stream library reports some read errors (a folder in the file's place) this way.
-        throw ProjectError("Cannot read the file \"" + path_to_utf8(path) + "\": " + e.what());
-    }
-    return read_pargen_text(bytes, path_to_utf8(path));
+    return read_pargen_text(read_file_bytes(path), path_to_utf8(path));
 }
 
 std::string pargen_file_text(const TParGenSettings& settings) {
@@ -88,7 +107,8 @@ std::string pargen_file_text(const TParGenSettings& settings) {
 }
 
 void save_pargen_file(const fs::path& path, const TParGenSettings& settings) {
-    write_file_atomically(path, pargen_file_text(settings));
+    // The file holds passwords and the TLS client key: a new one is for its owner's eyes only.
+    write_file_atomically(path, pargen_file_text(settings), NewFileAccess::OwnerOnly);
 }
 
 }  // namespace tessera

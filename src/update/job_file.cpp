@@ -1,11 +1,15 @@
 #include "update/job_file.h"
 
+#include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include <pugixml.hpp>
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
+#include "common/project_error.h"
+#include "common/text.h"
 #include "image/build_banks.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +56,54 @@ void add_operation(pugi::xml_node operations, const OperationKind& kind, bool re
     add_text(op, "Ope_GoToApp_After", go_to_app_after ? "1" : "0");
 }
 
+// Characters that XML 1.0 does not allow in a document: C0 controls (tab, line feed and carriage
+// return are allowed but would not survive in a path read back), DEL, and U+FFFE / U+FFFF.
+bool can_stand_in_xml(std::string_view utf8) {
+    if (!is_valid_utf8(utf8)) return false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x20 || b == 0x7F) return false;
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+        if (b == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The path with every byte that is not printable ASCII or part of valid UTF-8 shown as \xNN.
+std::string shown_with_escapes(std::string_view bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (length > 1 && (i + length > bytes.size() || !is_valid_utf8(bytes.substr(i, length)))) length = 0;
+        if (length == 0 || (length == 1 && (b < 0x20 || b == 0x7F))) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+            ++i;
+        } else {
+            out.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::optional<std::string> unwritable_job_folder(const UpdateJob& job) {
+    const bool firmware = job.option != UpdateOption::Configuration;
+    const bool configuration = job.option != UpdateOption::Firmware;
+    for (const auto& [needed, folder] : {std::pair{firmware, &job.master_folder}, std::pair{configuration, &job.project_folder}}) {
+        const std::string text = path_to_utf8(*folder);
+        if (needed && !can_stand_in_xml(text)) return shown_with_escapes(text);
+    }
+    return std::nullopt;
+}
 
 std::optional<UpdateOption> update_option_from_index(int item) {
     switch (item) {
@@ -70,6 +121,14 @@ fs::path firmware_file(const fs::path& master_folder) {
 }
 
 std::string job_file_text(const UpdateJob& job) {
+    if (const std::optional<std::string> folder = unwritable_job_folder(job)) {
+        throw ProjectError("The update job cannot name the folder \"" + *folder +
+                           "\": its path holds a control character or a byte that is not UTF-8");
+    }
+    if (!can_stand_in_xml(job.ip_address)) {
+        throw ProjectError("The update job cannot hold the device address \"" +
+                           shown_with_escapes(job.ip_address) + "\"");
+    }
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";

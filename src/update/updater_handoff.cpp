@@ -1,6 +1,7 @@
 #include "update/updater_handoff.h"
 
 #include "app/app_state.h"
+#include "common/project_error.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +47,11 @@ LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, Up
     state.settings.Last_IP = ip_address;
     state.Update_Option = static_cast<int>(option);
     state.Read_Back = read_back;
-    Compile_XML_Parameter_New_Boot(update_job_for(state, ip_address, option, read_back),
-                                   state.Program_Folder);
+    const UpdateJob job = update_job_for(state, ip_address, option, read_back);
+    if (const std::optional<std::string> folder = unwritable_job_folder(job)) {
+        throw ProjectError(state.msg(kUnwritableJobFolderMessage) + *folder);
+    }
+    Compile_XML_Parameter_New_Boot(job, state.Program_Folder);
     return Start_Program(updater_program_path(state.Program_Folder), {}, false, clock, poll, limit_ms);
 }
 

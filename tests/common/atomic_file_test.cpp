@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 
 #include "common/atomic_file.h"
 #include "common/project_error.h"
+#include "support/process_faults.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -81,6 +87,87 @@ TEST(ReadFile, AFolderOrAMissingFileIsAProjectErrorNamingIt) {
     EXPECT_EQ(read_file_bytes(dir / "large.bin"), large);
     write_bytes(dir / "empty.bin", "");
     EXPECT_EQ(read_file_bytes(dir / "empty.bin"), "");
+}
+
+TEST(ReadFile, ReadsUpToTheLimitAndRefusesOneByteMoreNamingTheFile) {
+    TempDir dir;
+    write_bytes(dir / "ParGen.xml", std::string(1000, 'x'));
+    EXPECT_EQ(read_file_bytes(dir / "ParGen.xml", 1000).size(), 1000u);
+    try {
+        read_file_bytes(dir / "ParGen.xml", 999);
+        FAIL() << "expected a ProjectError";
+    } catch (const ProjectError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("ParGen.xml"), std::string::npos) << text;
+        EXPECT_NE(text.find("1000 bytes"), std::string::npos) << text;
+    }
+    EXPECT_EQ(kMaxReadBytes, 64u * 1024 * 1024);
+}
+
+#ifndef _WIN32
+TEST(ReadFile, DevicesAndPipesAreRefusedWithoutWaitingOrGrowing) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+    for (const fs::path& file : {fs::path("/dev/zero"), dir / "fifo.xml"}) {
+        try {
+            read_file_bytes(file);
+            FAIL() << "expected a ProjectError for " << file;
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AtomicWrite, NewFilesTakeTheirAccessAndReplacedFilesKeepTheirMode) {
+    TempDir dir;
+    const mode_t umask_now = ::umask(022);
+    write_file_atomically(dir / "shared.xml", "a");
+    write_file_atomically(dir / "private.xml", "a", NewFileAccess::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "shared.xml").permissions() & fs::perms::all, fs::perms(0644));
+    EXPECT_EQ(fs::status(dir / "private.xml").permissions() & fs::perms::all, fs::perms(0600));
+    ::umask(077);
+    write_file_atomically(dir / "masked.xml", "a");
+    EXPECT_EQ(fs::status(dir / "masked.xml").permissions() & fs::perms::all, fs::perms(0600));
+    ::umask(umask_now);
+
+    // Whatever the access asked for a new file, a replaced one keeps its mode exactly.
+    for (const auto& [mode, access] : {std::pair{0600, NewFileAccess::Shared}, std::pair{0640, NewFileAccess::OwnerOnly},
+                                       std::pair{0755, NewFileAccess::Shared}}) {
+        write_bytes(dir / "kept.xml", "old");
+        fs::permissions(dir / "kept.xml", fs::perms(mode));
+        write_file_atomically(dir / "kept.xml", "new", access);
+        EXPECT_EQ(read_bytes(dir / "kept.xml"), "new");
+        EXPECT_EQ(fs::status(dir / "kept.xml").permissions() & fs::perms::all, fs::perms(mode)) << std::oct << mode;
+    }
+}
+
+TEST(AtomicWrite, ADiskFullHalfwayLeavesTheOldFileWholeAndSaysSo) {
+    TempDir dir;
+    write_bytes(dir / "MQTT_Set_Topic.xml", "old contents");
+    std::string error;
+    {
+        testing::FileSizeLimit disk_full(4096);
+        try {
+            write_file_atomically(dir / "MQTT_Set_Topic.xml", std::string(100000, 'n'));
+        } catch (const ProjectError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(error.find("MQTT_Set_Topic.xml"), std::string::npos) << error;
+    EXPECT_EQ(read_bytes(dir / "MQTT_Set_Topic.xml"), "old contents");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+#endif
+
+TEST(AtomicWrite, TemporaryFilesOfInterruptedWritesOfTheTargetAreRemoved) {
+    TempDir dir;
+    write_bytes(dir / "Ethernet_Update.xml.00112233aabbccdd.tmp", "killed job");
+    write_bytes(dir / "Ethernet_Update.xml.0011.tmp", "not ours");
+    write_bytes(dir / "ParGen.xml.00112233aabbccdd.tmp", "another target's");
+    write_file_atomically(dir / "Ethernet_Update.xml", "job");
+    EXPECT_FALSE(fs::exists(dir / "Ethernet_Update.xml.00112233aabbccdd.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "Ethernet_Update.xml.0011.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "ParGen.xml.00112233aabbccdd.tmp"));
 }
 
 }  // namespace

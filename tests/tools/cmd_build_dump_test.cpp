@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include "common/atomic_file.h"
+#include "image/build_banks.h"
 #include "run_command.h"
+#include "support/process_faults.h"
 #include "support/temp_dir.h"
+
+#include <sys/stat.h>
 
 namespace tessera {
 namespace {
@@ -104,6 +109,56 @@ TEST_F(BuildCommand, AFailedBuildPrintsOneLineAndLeavesTheOldImagesAlone) {
     }
 }
 
+// A project file in place of which stands a device, a pipe or a file beyond the size limit is
+// refused at once, in one line naming it: no endless read, no wait, no abort.
+TEST_F(BuildCommand, ProjectFilesThatAreNotRegularOrTooLargeAreRefusedInOneLine) {
+    for (const char* kind : {"device", "pipe", "too large"}) {
+        SCOPED_TRACE(kind);
+        for (const char* file : {"ParGen.xml", "MQTT_Set_Topic.xml"}) {
+            fs::remove_all(project / file);
+            if (std::string(kind) == "device") fs::create_symlink("/dev/zero", project / file);
+            else if (std::string(kind) == "pipe") ASSERT_EQ(::mkfifo((project / file).c_str(), 0600), 0);
+            else {
+                write_bytes(project / file, "");
+                fs::resize_file(project / file, kMaxReadBytes + 1);  // sparse: no disk used
+            }
+            const testing::SplitOutput run = build();
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_TRUE(is_one_line(run.err)) << run.err;
+            EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+            if (std::string(file) == "ParGen.xml") {
+                const testing::SplitOutput check = cfg2093(scratch, "check " + quoted(project.path()));
+                EXPECT_EQ(check.exit_code, 2);
+                EXPECT_TRUE(is_one_line(check.err)) << check.err;
+                EXPECT_NE(check.err.find(file), std::string::npos) << check.err;
+            }
+            fs::remove(project / file);
+        }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Memory runs out while reading a large, valid file: one error line and the command's failure
+// status, not an abort.
+TEST_F(BuildCommand, RunningOutOfMemoryEndsInOneErrorLine) {
+    std::string many = "<Par_Gen>";
+    many.reserve(40u * 1024 * 1024);
+    while (many.size() < 40u * 1024 * 1024) many += "<NTP_Poll_Time>1</NTP_Poll_Time>";
+    write_bytes(project / "ParGen.xml", many + "</Par_Gen>");
+    for (const auto& [command, status] : {std::pair{"check", 2}, std::pair{"build", 1}}) {
+        const std::string line = "ulimit -v 150000; " + testing::shell_quoted(TESSERA_BIN_DIR "/cfg2093") + " " +
+                                 command + " " + quoted(project.path()) + " 2>" +
+                                 testing::shell_quoted((scratch / "err.txt").string());
+        const int raw = std::system(("sh -c " + testing::shell_quoted(line)).c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << command << " was ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(raw), status) << command;
+        const std::string err = read_bytes(scratch / "err.txt");
+        EXPECT_TRUE(is_one_line(err)) << err;
+        EXPECT_NE(err.find("ParGen.xml"), std::string::npos) << err;
+    }
+}
+#endif
+
 TEST_F(BuildCommand, NeitherFileIsWrittenWhenTheBuildStops) {
     write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>");
     const testing::SplitOutput run = build();
@@ -127,6 +182,31 @@ TEST_F(BuildCommand, RefusesAMissingProjectFolderABlockedBinAndBadArguments) {
 
     EXPECT_EQ(cfg2093(scratch, "build").exit_code, 1);
     EXPECT_EQ(cfg2093(scratch, "build a b").exit_code, 1);
+}
+
+// A build killed after bank 1 was replaced and before bank 2 was: dump shows and leaves the
+// whole new pair, never the new bank 1 beside the old bank 2.
+TEST_F(BuildCommand, DumpFinishesABuildThatWasKilledBetweenTheTwoRenames) {
+    ASSERT_EQ(build().exit_code, 0);
+    const std::string old2 = read_bytes(bank2());
+    write_bytes(project / "ParGen.xml", kPargen);
+    write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+    const BankImages images = Build_Banks(project / "ParGen.xml", project / "MQTT_Set_Topic.xml");
+    const std::string new1(images.bank1.begin(), images.bank1.end());
+    const std::string new2(images.bank2.begin(), images.bank2.end());
+    // Steps: 0 and 1 staged, 2 marker, 3 and 4 old files aside, 5 bank 1 in place.
+    ASSERT_EQ(testing::run_until_commit_step(5, [&] { Save_Banks(images, project.path()); }),
+              testing::StepOutcome::Died);
+    ASSERT_EQ(read_bytes(bank1()), new1);
+    ASSERT_FALSE(fs::exists(bank2())) << "bank 2 waits beside, as a backup";
+
+    const testing::SplitOutput run = cfg2093(scratch, "dump " + quoted(bank2()));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("broker"), std::string::npos) << "the new bank 2 is shown";
+    EXPECT_EQ(read_bytes(bank1()), new1);
+    EXPECT_EQ(read_bytes(bank2()), new2);
+    EXPECT_NE(new2, old2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(project / "bin"), fs::directory_iterator()), 2);
 }
 
 class DumpCommand : public BuildCommand {

@@ -99,6 +99,17 @@ TEST_F(CmdJob, RefusesWhatTheDialogWouldNeverWrite) {
     }
 }
 
+TEST_F(CmdJob, AProjectFolderThatXmlCannotHoldIsRefusedAndNoJobIsWritten) {
+    for (const char* name : {"Line\x01", "Line\xFF"}) {
+        const fs::path odd = home / "PROJECTS" / name;
+        fs::create_directories(odd / "bin");
+        const Result r = cfg2093(home.path(), {"job", odd.string(), "--ip", "127.0.0.1"});
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_NE(r.output.find("control character"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(home / "Ethernet_Update.xml"));
+    }
+}
+
 TEST_F(CmdJob, AJobFileThatCannotBeWrittenIsReported) {
     fs::create_directories(home / "Ethernet_Update.xml" / "in the way");
     const Result r = cfg2093(home.path(), {"job", project.string(), "--ip", "127.0.0.1"});

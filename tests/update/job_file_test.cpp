@@ -1,5 +1,6 @@
 #include "update/job_file.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,48 @@ TEST(JobFile, AJobFileThatCannotBeWrittenRaisesTheProjectErrorNamingIt) {
     EXPECT_TRUE(fs::is_directory(program / "Ethernet_Update.xml" / "keep"));
 
     EXPECT_THROW(Compile_XML_Parameter_New_Boot(job, program / "no such folder"), ProjectError);
+}
+
+// A job file must be well-formed for any reader: a folder whose path holds a control
+// character or bytes that are not UTF-8 is refused, naming it, before anything is written.
+TEST(JobFile, AFolderPathThatXmlCannotHoldIsRefusedBeforeAnythingIsWritten) {
+    testing::TempDir program;
+    struct Case {
+        const char* folder;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Line\x01" "1", "Line\\x011"}, Case{"caf\xE9", "caf\\xE9"},
+                          Case{"tab\there", "tab\\x09here"}, Case{"del\x7F", "del\\x7F"},
+                          Case{"nonchar\xEF\xBF\xBE", "nonchar\xEF\xBF\xBE"}}) {
+        SCOPED_TRACE(c.shown);
+        UpdateJob job;
+        job.ip_address = "10.0.0.1";
+        job.master_folder = program / "MASTER";
+        job.project_folder = program.path() / std::string(c.folder);
+        const std::optional<std::string> found = unwritable_job_folder(job);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_NE(found->find(c.shown), std::string::npos) << *found;
+        try {
+            Compile_XML_Parameter_New_Boot(job, program.path());
+            ADD_FAILURE() << "no error";
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.shown), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(program / "Ethernet_Update.xml"));
+        // A firmware-only job does not name the project folder.
+        job.option = UpdateOption::Firmware;
+        EXPECT_FALSE(unwritable_job_folder(job).has_value());
+        EXPECT_NO_THROW(job_file_text(job));
+    }
+    // Any valid text other than those is written and read back exactly.
+    UpdateJob job;
+    job.ip_address = "10.0.0.1";
+    job.project_folder = program / "Linea \xC3\xA8 <&> \xF0\x9F\x98\x80";
+    EXPECT_FALSE(unwritable_job_folder(job).has_value());
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(job_file_text(job).c_str()));
+    const std::string named = doc.document_element().child("Operations").last_child().child_value("Ope_FileName");
+    EXPECT_EQ(named, path_to_utf8(job.project_folder / "bin" / "bank2.bin"));
 }
 
 TEST(JobFile, OptionFromListItem) {

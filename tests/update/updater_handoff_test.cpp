@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "common/clock.h"
+#include "common/paths.h"
 #include "common/project_error.h"
 #include "support/temp_dir.h"
 
@@ -62,6 +63,21 @@ TEST_F(HandOff, AJobFileThatCannotBeWrittenStopsBeforeTheUpdater) {
                  ProjectError);
     EXPECT_FALSE(fs::exists(home / "seen.xml"));
     EXPECT_FALSE(fs::exists(home / "arguments.txt"));
+}
+
+TEST_F(HandOff, AProjectFolderThatTheJobCannotNameIsShownWithItsMessageAndNothingRuns) {
+    install_updater();
+    state.messages.Default_Messages();
+    state.Project_Folder = state.Projects_Folder / "Line\x01";
+    try {
+        hand_off_update(state, "127.0.0.1", UpdateOption::Configuration, true, clock, {}, 60000);
+        FAIL() << "no error";
+    } catch (const ProjectError& e) {
+        EXPECT_EQ(std::string(e.what()), state.msg(kUnwritableJobFolderMessage) +
+                                             path_to_utf8(state.Projects_Folder) + "/Line\\x01");
+    }
+    EXPECT_FALSE(fs::exists(home / "Ethernet_Update.xml"));
+    EXPECT_FALSE(fs::exists(home / "seen.xml"));
 }
 
 TEST_F(HandOff, AMissingUpdaterIsReportedInOneLine) {

@@ -67,7 +67,7 @@ const CommandRegistration registration{Command{
     "prints the warnings about the data map and the TLS material; exit 0 when they pass, 1 with "
     "the first failing message "
     "(or, with --strict, when there is a warning), 2 when they cannot be read",
-    run_check}};
+    run_check, kCannotRead}};
 
 }  // namespace
 

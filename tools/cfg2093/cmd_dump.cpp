@@ -105,7 +105,11 @@ int run_dump(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     std::string bytes;
     try {
-        bytes = read_file_bytes(utf8_to_path(options.file));
+        // An image may belong to a pair whose save was interrupted: finish it first, so the
+        // bytes shown are those the device would receive.
+        const std::filesystem::path file = utf8_to_path(options.file);
+        finish_interrupted_commit(file.parent_path());
+        bytes = read_file_bytes(file);
     } catch (const std::exception& e) {
         err << "cfg2093 dump: cannot read \"" << printable(options.file) << "\": " << printable(e.what()) << "\n";
         return kFailed;

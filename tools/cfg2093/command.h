@@ -13,6 +13,7 @@ struct Command {
     const char* usage;    // e.g. "check PROJECT_DIR"
     const char* summary;  // one line for --help
     int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+    int failure_status = 1;  // the exit status when the command cannot finish
 };
 
 struct CommandRegistration {

@@ -1,7 +1,9 @@
 // cfg2093: the configurator's operations from the command line, on the same core code paths.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "command.h"
 #include "common/build_config.h"
@@ -49,9 +51,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const auto& c : tessera::cli::registered_commands()) {
-        if (args[0] == c.name) {
+        if (args[0] != c.name) continue;
+        // The command's boundary: whatever stops it ends in one error line and its failure
+        // status, never in an abort.
+        try {
             return c.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "cfg2093 " << c.name << ": there is not enough memory to finish\n";
+        } catch (const std::exception& e) {
+            std::cerr << "cfg2093 " << c.name << ": " << e.what() << "\n";
         }
+        return c.failure_status;
     }
     std::cerr << "cfg2093: unknown command \"" << args[0] << "\" (see cfg2093 --help)\n";
     return 2;
