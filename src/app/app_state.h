@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,6 @@ struct AppState {
     std::filesystem::path Project_Folder;
     std::filesystem::path ParGen_File;
     std::filesystem::path Topic_File;
-    // Files of the other converter families' editors, by file name; hidden in this build.
-    std::map<std::string, std::filesystem::path> Other_Files;
 
     std::string Title_Text = "Corvane - Configurator CFG2093 - EtherNet/IP / MQTT ";
     std::string SW_Code = "CFG2093";

@@ -4,12 +4,12 @@
 
 namespace tessera {
 
-LaunchOutcome Start_Program(const std::filesystem::path& NomeSW,
-                            const std::vector<std::string>& Parameter, bool tipo, Clock& clock,
+LaunchOutcome Start_Program(const std::filesystem::path& program,
+                            const std::vector<std::string>& arguments, bool hidden, Clock& clock,
                             const WaitPoll& poll, std::uint32_t limit_ms) {
     LaunchOutcome outcome;
     const std::uint64_t start = clock.now_ms();
-    std::unique_ptr<ProgramProcess> process = start_process(NomeSW, Parameter, tipo, outcome.reason);
+    std::unique_ptr<ProgramProcess> process = start_process(program, arguments, hidden, outcome.reason);
     if (!process) {
         outcome.state = LaunchOutcome::State::NotStarted;
         outcome.elapsed_ms = clock.now_ms() - start;

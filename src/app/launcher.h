@@ -55,12 +55,12 @@ std::unique_ptr<ProgramProcess> start_process(const std::filesystem::path& progr
 // GUI uses it to keep its windows painted while user input stays blocked.
 using WaitPoll = std::function<void(std::uint64_t elapsed_ms)>;
 
-// Starts NomeSW with the arguments Parameter (window hidden when tipo is true) and waits
+// Starts the program with the arguments (window hidden when hidden is true) and waits
 // until it has ended, looking every 10 ms, or until limit_ms have passed. A program that
 // cannot be started returns at once; a program that outlives the limit is left running,
 // never terminated.
-LaunchOutcome Start_Program(const std::filesystem::path& NomeSW,
-                            const std::vector<std::string>& Parameter, bool tipo, Clock& clock,
+LaunchOutcome Start_Program(const std::filesystem::path& program,
+                            const std::vector<std::string>& arguments, bool hidden, Clock& clock,
                             const WaitPoll& poll = {},
                             std::uint32_t limit_ms = kProgramTimeLimitMs);
 

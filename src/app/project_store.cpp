@@ -14,16 +14,6 @@ namespace tessera {
 
 namespace {
 
-// Files of the editors of other converter families; kept so their paths stay known.
-constexpr const char* kOtherFamilyFiles[] = {
-    "M_Bus.xml", "ModbusM_SetAccess.xml", "ModbusTCPM_SetAccess.xml", "MQTT_Set_Access.xml",
-    "CAN_Rec_Frames.xml", "CAN_Send_Frames.xml", "SDO_Server_CANopen.xml",
-    "SDO_Client_CANopen.xml", "PDO_CANopen.xml", "DNETM_Net.xml", "DNETM_DefOff.xml",
-    "J1939_Rec_Frames.xml", "J1939_Send_Frames.xml", "NMEA_Rec_Frames.xml",
-    "NMEA_Send_Frames.xml", "DMX_Default_Values.xml", "KNX_SetAccess.xml", "SNMP_Trap.xml",
-    "SNMP_Manager.xml", "BACnet_Slave_SetAccess.xml", "DALI_Access.xml", "DALI2_Access.xml",
-    "BACnet_Master_Access.xml"};
-
 fs::path project_path(const AppState& state, const std::string& name) {
     return state.Projects_Folder / utf8_to_path(name);
 }
@@ -55,8 +45,6 @@ void Set_Files(AppState& state) {
     const ProjectFiles files = project_files(state.Project_Folder);
     state.ParGen_File = files.pargen;
     state.Topic_File = files.topics;
-    state.Other_Files.clear();
-    for (const char* file : kOtherFamilyFiles) state.Other_Files[file] = state.Project_Folder / file;
 }
 
 void restore_last_project(AppState& state) {

@@ -8,7 +8,7 @@ namespace tessera {
 
 struct AppState;
 
-// Derives ParGen_File, Topic_File and the other families' file paths from Project_Folder.
+// Derives ParGen_File and Topic_File from Project_Folder.
 void Set_Files(AppState& state);
 
 // Makes Project_Name active when it names one existing folder directly under PROJECTS (any

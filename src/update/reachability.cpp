@@ -10,7 +10,6 @@ PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock,
     const std::uint64_t start = clock.now_ms();
     int answers = 0;
     for (;;) {
-        const std::uint64_t sent = clock.now_ms();
         ++check.requests;
         const EchoOutcome outcome = echo.echo(target);
         if (outcome.status == EchoOutcome::Status::Failed ||
@@ -23,10 +22,9 @@ PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock,
         check.ping_res = outcome.status == EchoOutcome::Status::Reply && outcome.bytes_received > 0
                              ? kPingAnswered
                              : kPingNotAnswered;
-        do {
-            clock.sleep_ms(kPingPauseMs);
-            if (process_events) process_events();
-        } while (check.ping_res == kPingNoOutcome && clock.now_ms() - sent <= kEchoTimeoutMs);
+        // The echo has its outcome already: one pause before the next request.
+        clock.sleep_ms(kPingPauseMs);
+        if (process_events) process_events();
         if (check.ping_res == kPingAnswered) ++answers;
         if (answers >= kPingAnswersNeeded || clock.now_ms() - start > kPingCheckMs) break;
     }

@@ -48,9 +48,6 @@ TEST_F(StoreFixture, NewProjectCreatesItsFolderWithBinAndBecomesActive) {
     EXPECT_EQ(state.Project_Folder, dir / "PROJECTS" / "Line 1");
     EXPECT_EQ(state.ParGen_File, dir / "PROJECTS" / "Line 1" / "ParGen.xml");
     EXPECT_EQ(state.Topic_File, dir / "PROJECTS" / "Line 1" / "MQTT_Set_Topic.xml");
-    EXPECT_EQ(state.Other_Files.at("BACnet_Master_Access.xml"),
-              dir / "PROJECTS" / "Line 1" / "BACnet_Master_Access.xml");
-    EXPECT_EQ(state.Other_Files.size(), 23u);
 }
 
 TEST_F(StoreFixture, NameIsTakenExactlyAsTypedWithBlanksAndNonAsciiLetters) {

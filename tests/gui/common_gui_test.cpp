@@ -156,6 +156,16 @@ private slots:
                  QStringList({"The file \"x.xml\" is not valid XML", "other", "Unexpected error."}));
     }
 
+    void recordingPrompterAnswersQueuedQuestionsAndFailsOnOthers() {
+        QtRecordingPrompter prompter;
+        prompter.answer_next(true);
+        QVERIFY(prompter.question("Replace the file?"));
+        QEXPECT_FAIL("", "a question the test did not expect fails it", Continue);
+        const bool answer = prompter.question("Something nobody expected?");
+        QVERIFY(!answer);
+        QCOMPARE(prompter.texts(), QStringList({"Replace the file?", "Something nobody expected?"}));
+    }
+
     void frameOkRunsTheDialogsCheckAndCancelChangesNothing() {
         ConfirmingFrame refusing(false);
         QCOMPARE(child<QLabel>(&refusing, "L_SW_Code")->text(), QString("CFG2093"));

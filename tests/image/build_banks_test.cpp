@@ -111,14 +111,22 @@ TEST_F(BuildBanksTest, AFolderInPlaceOfAFileIsAnErrorNotAnAbsence) {
     EXPECT_NE(error_of_build().find("MQTT_Set_Topic.xml"), std::string::npos);
 }
 
-TEST_F(BuildBanksTest, AnImageBeyond0x80000BytesStopsTheBuild) {
-    // Three 200 KB certificates: 600 KB of texts.
-    const std::string cert(200 * 1024, 'A');
-    write_bytes(pargen(), "<Par_Gen><TLS_Server_Auth_Certificate>" + cert +
-                              "</TLS_Server_Auth_Certificate><TLS_Client_Auth_Certificate>" + cert +
-                              "</TLS_Client_Auth_Certificate><TLS_Client_Auth_Key>" + cert +
-                              "</TLS_Client_Auth_Key></Par_Gen>");
+TEST_F(BuildBanksTest, AnImageOfExactly0x80000BytesIsBuiltAndOneByteMoreStopsTheBuild) {
+    // Every character of the certificate adds one byte to the image: measure the rest once.
+    const auto with_certificate = [&](std::size_t length) {
+        write_bytes(pargen(), "<Par_Gen><TLS_Server_Auth_Certificate>" + std::string(length, 'A') +
+                                  "</TLS_Server_Auth_Certificate></Par_Gen>");
+    };
+    with_certificate(1000);
+    const std::size_t rest = build().bank2.size() - 1000;
+    const std::size_t fitting = 0x80000 - rest;
+
+    with_certificate(fitting);
+    EXPECT_EQ(build().bank2.size(), 0x80000u);
+
+    with_certificate(fitting + 1);
     const std::string text = error_of_build();
+    EXPECT_NE(text.find("524289 bytes long"), std::string::npos) << text;
     EXPECT_NE(text.find("524288"), std::string::npos) << text;
     EXPECT_NE(text.find("bank 2"), std::string::npos) << text;
 }

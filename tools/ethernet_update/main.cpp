@@ -19,7 +19,7 @@
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "update/job_file.h"
-#include "update/job_file_check.h"
+#include "ethernet_update/job_file_check.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;

@@ -1,11 +1,14 @@
 #include "support/gui/qt_recording_prompter.h"
 
+#include <QTest>
+
 namespace tessera::testing {
 
 bool QtRecordingPrompter::question(const std::string& text) {
     shown_.push_back({Kind::Question, text});
     if (answers_.empty()) {
-        ++unexpected_questions_;
+        const std::string failure = "a question nobody expected: " + text;
+        QTest::qFail(failure.c_str(), __FILE__, __LINE__);
         return false;
     }
     const bool yes = answers_.front();

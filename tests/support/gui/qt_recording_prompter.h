@@ -11,7 +11,8 @@
 namespace tessera::testing {
 
 // Stands in for the message boxes in dialog tests: records every text a user would have
-// seen, answers questions from a queue, and counts questions nobody expected (answered No).
+// seen and answers questions from a queue. A question the test did not queue an answer for
+// fails the running test (and is answered No so the code under test can go on).
 class QtRecordingPrompter final : public Prompter {
 public:
     enum class Kind { Error, Warning, Question };
@@ -29,13 +30,11 @@ public:
     // The texts shown, in order, as a QStringList so QCOMPARE prints them on failure.
     QStringList texts() const;
     QStringList errors() const;
-    int unexpected_questions() const { return unexpected_questions_; }
     void clear() { shown_.clear(); }
 
 private:
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
-    int unexpected_questions_ = 0;
 };
 
 }  // namespace tessera::testing

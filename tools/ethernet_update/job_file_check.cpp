@@ -1,4 +1,4 @@
-#include "update/job_file_check.h"
+#include "ethernet_update/job_file_check.h"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include "common/atomic_file.h"
 #include "common/paths.h"
+#include "common/project_error.h"
 #include "common/text.h"
 #include "common/xml.h"
 #include "mqtt_topics/split_ip_address.h"
@@ -408,6 +410,16 @@ std::vector<std::string> check_job_files(const CheckedJob& job) {
     for (const JobOperation& op : job.operations) {
         const fs::path file = utf8_to_path(op.file_name);
         const std::string name = std::string(operation_kind_name(op.kind)) + " file " + in_quotes(op.file_name);
+        if (op.kind != JobOperation::Kind::Firmware) {
+            // The banks are read as a pair: a save of the pair that was interrupted is
+            // finished first, so the device never gets a new bank 1 beside an old bank 2.
+            try {
+                finish_interrupted_commit(file.parent_path());
+            } catch (const ProjectError& e) {
+                problems.push_back(name + ": " + e.what());
+                continue;
+            }
+        }
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) {
             problems.push_back(name + ": does not exist");

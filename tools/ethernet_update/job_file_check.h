@@ -41,7 +41,8 @@ JobCheck check_job_text(std::string_view text);
 // Checks the files a valid job names: each exists; the firmware image is not empty; bank 1
 // is exactly 2048 bytes with a correct byte-sum checksum and the bank-2 device address that
 // the job writes bank 2 to; bank 2 holds at least its header and its shared empty text and
-// fits its 0x80000-byte area. Returns one line per problem.
+// fits its 0x80000-byte area. A save of the bank pair that was interrupted is finished first
+// (finish_interrupted_commit). Returns one line per problem.
 std::vector<std::string> check_job_files(const CheckedJob& job);
 
 const char* operation_kind_name(JobOperation::Kind kind);

@@ -1,4 +1,4 @@
-#include "update/job_file_check.h"
+#include "ethernet_update/job_file_check.h"
 
 #include <string>
 
