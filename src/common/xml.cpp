@@ -19,11 +19,11 @@ std::optional<std::string> load_text(pugi::xml_document& doc, std::string_view t
     const pugi::xml_parse_result result =
         doc.load_buffer(text.data(), text.size(), parse_options(), pugi::encoding_auto);
     if (result) return std::nullopt;
-    std::ostringstream message;
-    message << "The file \"" << source_name << "\" is not valid XML: " << result.description()
-            << " (at byte " << result.offset << ")";
+    // The document's memory goes first: when the parser ran out of memory, the message still
+    // needs some.
     doc.reset();
-    return message.str();
+    return "The file \"" + source_name + "\" is not valid XML: " + result.description() + " (at byte " +
+           std::to_string(result.offset) + ")";
 }
 
 std::optional<std::string> load_file(pugi::xml_document& doc, const std::filesystem::path& path) {

@@ -122,23 +122,38 @@ private slots:
         BootRig rig;
         TFBoot& d = *rig.dialog;
         d.show();
-        QCOMPARE(d.windowTitle(), rig.msg(1002));
+        // Each control's text and tooltip from its message.
+        struct Text {
+            const char* control;  // nullptr: the dialog itself
+            const char* property;
+            int message;
+        };
+        const Text texts[] = {
+            {nullptr, "windowTitle", 1002},
+            {"L_SW_Desc", "text", 1003},
+            {"L_IP_Address", "text", 1006},
+            {"E_IP1", "toolTip", 1021},
+            {"E_IP2", "toolTip", 1022},
+            {"E_IP3", "toolTip", 1023},
+            {"E_IP4", "toolTip", 1024},
+            {"L_Update_Option", "text", 1014},
+            {"CB_Update_Options", "toolTip", 1032},
+            {"CB_Update_Option_Read_Back", "text", 1018},
+            {"CB_Update_Option_Read_Back", "toolTip", 1033},
+            {"Btn_Cancel", "text", 1019},
+            {"Btn_Cancel", "toolTip", 1034},
+            {"Btn_Update", "text", 1020},
+            {"Btn_Update", "toolTip", 1035},
+        };
+        for (const Text& t : texts) {
+            const QObject* control = t.control == nullptr ? static_cast<QObject*>(&d) : rig.find<QWidget>(t.control);
+            QVERIFY2(control != nullptr, t.control);
+            QCOMPARE(control->property(t.property).toString(), rig.msg(t.message));
+        }
         QCOMPARE(rig.find<QLabel>("L_SW_Code")->text(), QString("CFG2093"));
-        QCOMPARE(rig.find<QLabel>("L_SW_Desc")->text(), rig.msg(1003));
-        QCOMPARE(rig.find<QLabel>("L_IP_Address")->text(), rig.msg(1006));
-        for (int n = 1; n <= 4; ++n) QCOMPARE(rig.ip(n)->toolTip(), rig.msg(1020 + n));
-        QCOMPARE(rig.find<QLabel>("L_Update_Option")->text(), rig.msg(1014));
         QComboBox* options = rig.find<QComboBox>("CB_Update_Options");
         QCOMPARE(options->count(), 3);
         for (int i = 0; i < 3; ++i) QCOMPARE(options->itemText(i), rig.msg(1015 + i));
-        QCOMPARE(options->toolTip(), rig.msg(1032));
-        QCheckBox* read_back = rig.find<QCheckBox>("CB_Update_Option_Read_Back");
-        QCOMPARE(read_back->text(), rig.msg(1018));
-        QCOMPARE(read_back->toolTip(), rig.msg(1033));
-        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->text(), rig.msg(1019));
-        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->toolTip(), rig.msg(1034));
-        QCOMPARE(rig.find<QPushButton>("Btn_Update")->text(), rig.msg(1020));
-        QCOMPARE(rig.find<QPushButton>("Btn_Update")->toolTip(), rig.msg(1035));
 
         QVERIFY(rig.find<QWidget>("P_IP_Address")->isVisible());
         QVERIFY(rig.find<QWidget>("P_Options")->isVisible());
@@ -426,6 +441,21 @@ private slots:
         QVERIFY2(rig.prompter.errors()[0].contains("Ethernet_Update.xml"), qPrintable(rig.prompter.errors()[0]));
         QVERIFY(!fs::exists(rig.home / "seen.xml"));
         QVERIFY(rig.dialog->updater_status().isEmpty());
+        rig.dialog->close();
+    }
+
+    void aProjectFolderTheJobCannotNameIsShownAndNothingIsWritten() {
+        BootRig rig;
+        rig.install_updater(0);
+        rig.state.Project_Folder = rig.state.Project_Folder.parent_path() / "Line\x01";
+        rig.dialog->show();
+        rig.click_update();
+        QCOMPARE(rig.prompter.errors().size(), 1);
+        QVERIFY2(rig.prompter.errors()[0].startsWith(rig.msg(kUnwritableJobFolderMessage)),
+                 qPrintable(rig.prompter.errors()[0]));
+        QVERIFY2(rig.prompter.errors()[0].endsWith("Line\\x01"), qPrintable(rig.prompter.errors()[0]));
+        QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
+        QVERIFY(!fs::exists(rig.home / "seen.xml"));
         rig.dialog->close();
     }
 

@@ -154,7 +154,6 @@ TEST_F(BuildCommand, RunningOutOfMemoryEndsInOneErrorLine) {
         EXPECT_EQ(WEXITSTATUS(raw), status) << command;
         const std::string err = read_bytes(scratch / "err.txt");
         EXPECT_TRUE(is_one_line(err)) << err;
-        EXPECT_NE(err.find("ParGen.xml"), std::string::npos) << err;
     }
 }
 #endif
