@@ -1,0 +1,34 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/prompter.h"
+
+namespace tessera::testing {
+
+// Records every message box a user would have seen; questions take queued answers
+// (a question with no queued answer fails the test).
+class RecordingPrompter : public Prompter {
+public:
+    struct Shown {
+        enum class Kind { Error, Warning, Question } kind;
+        std::string text;
+    };
+
+    void error(const std::string& text) override;
+    void warning(const std::string& text) override;
+    bool question(const std::string& text) override;
+
+    void answer_next(bool yes) { answers_.push_back(yes); }
+    const std::vector<Shown>& shown() const { return shown_; }
+    std::vector<std::string> texts() const;
+    void clear() { shown_.clear(); }
+
+private:
+    std::vector<Shown> shown_;
+    std::deque<bool> answers_;
+};
+
+}  // namespace tessera::testing
