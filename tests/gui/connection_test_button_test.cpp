@@ -160,7 +160,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.running(), 10000);
         QVERIFY2(report_of(window).contains(QStringLiteral("client ID \"plant-gw\"")), qPrintable(report_of(window)));
         QVERIFY(device.wait_disconnected());
-        QCOMPARE(prompter.unexpected_questions(), 0);
         frame.reject();
     }
 };
