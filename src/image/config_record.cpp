@@ -20,13 +20,13 @@ namespace {
 // A text with blanks (" 5", "5 "), a fraction, hex or a number beyond 64 bits is not a decimal
 // integer and takes the fallback: the settings dialog writes numbers without blanks and reads
 // such texts the same way, so the image never holds a value the dialog would not show.
-std::int64_t read_number(pugi::xml_node root, pargen::FieldId key, std::int64_t fallback) {
-    return whole_number_of(xml::child_text(root, pargen::key_name(key))).value_or(fallback);
+std::int64_t read_number(const ParGenElements& settings, pargen::FieldId key, std::int64_t fallback) {
+    return whole_number_of(settings.text(key)).value_or(fallback);
 }
 
 // A flag is set only when its text is exactly "1": not "01", not " 1", not "true".
-bool flag_is_set(pugi::xml_node root, pargen::FieldId key) {
-    return xml::child_text(root, pargen::key_name(key)) == "1";
+bool flag_is_set(const ParGenElements& settings, pargen::FieldId key) {
+    return settings.text(key) == "1";
 }
 
 std::uint64_t packed_address(const ConfigValues& v) {
@@ -71,7 +71,7 @@ void store_text(ConfigRecord& record, const ConfigField& field, std::string_view
 }
 
 struct ReadContext {
-    pugi::xml_node root;
+    const ParGenElements& settings;
     const std::string& file_name;
     std::uint8_t wifi_type;  // as stored in the record: 0 access point, 1 station
     bool dns_enabled;
@@ -94,7 +94,7 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
         if (field.scope == ConfigScope::Station) fill(record, field, 0);
         return;
     }
-    const pugi::xml_node root = context.root;
+    const ParGenElements& root = context.settings;
     switch (field.rule) {
         case ConfigRule::Kept:
         case ConfigRule::Bank2Address:
@@ -123,7 +123,7 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
         }
         case ConfigRule::Text: {
             store_text(record, field,
-                       checked_key_text(root, pargen::key_name(*field.key), context.file_name).value_or(""));
+                       checked_key_text(root, *field.key, context.file_name).value_or(""));
             return;
         }
         case ConfigRule::DhcpFlags: {
@@ -155,13 +155,14 @@ void Reset_Config_Record(ConfigRecord& record) {
 }
 
 void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root, const std::string& file_name) {
+    const ParGenElements settings(settings_root);
     const ConfigField& type = config_field("WiFi_Type");
     const ReadContext context{
-        .root = settings_root,
+        .settings = settings,
         .file_name = file_name,
         .wifi_type = static_cast<std::uint8_t>(
-            read_number(settings_root, *type.key, type.fallback[0])),
-        .dns_enabled = flag_is_set(settings_root, pargen::field("Eth_Conn_Enable_DNS")),
+            read_number(settings, *type.key, type.fallback[0])),
+        .dns_enabled = flag_is_set(settings, pargen::field("Eth_Conn_Enable_DNS")),
     };
     // Fields derived from other stored fields come last, whatever their offset.
     for (const ConfigField& field : config_record_fields()) {

@@ -13,12 +13,12 @@
 
 namespace tessera {
 
-std::optional<std::string> checked_key_text(pugi::xml_node settings_root, const char* key,
+std::optional<std::string> checked_key_text(const ParGenElements& settings, pargen::FieldId key,
                                             const std::string& file_name) {
-    std::optional<std::string> text = xml::child_text(settings_root, key);
+    std::optional<std::string> text = settings.text(key);
     if (text && !is_valid_utf8(*text)) {
         throw ProjectError("Cannot build the device images: in the file \"" + file_name +
-                           "\", the text of " + key + " is not valid UTF-8.");
+                           "\", the text of " + std::string(key.spec().key) + " is not valid UTF-8.");
     }
     return text;
 }

@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "pargen/pargen_file.h"
+
 namespace tessera {
 
 // Conversions the image builder applies to the texts of ParGen.xml and MQTT_Set_Topic.xml.
@@ -20,7 +22,7 @@ T low_order_bits(std::int64_t value) {
 
 // The text of a ParGen.xml key, or nothing when the key is missing. A text that is not valid
 // UTF-8 stops the build with a ProjectError naming the file and the key.
-std::optional<std::string> checked_key_text(pugi::xml_node settings_root, const char* key,
+std::optional<std::string> checked_key_text(const ParGenElements& settings, pargen::FieldId key,
                                             const std::string& file_name);
 
 // The text read as a whole decimal number into a field of type T; a missing text, or one

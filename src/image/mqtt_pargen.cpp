@@ -12,21 +12,21 @@ namespace {
 class KeyReader {
 public:
     KeyReader(pugi::xml_node root, const std::string& file_name, MqttTextStore& store)
-        : root_(root), file_(file_name), store_(store) {}
+        : settings_(root), file_(file_name), store_(store) {}
 
     MqttText text(pargen::FieldId key) const {
-        std::optional<std::string> value = checked_key_text(root_, pargen::key_name(key), file_);
+        std::optional<std::string> value = checked_key_text(settings_, key, file_);
         if (!value || value->empty()) return {};
         return store_.keep(std::move(*value));
     }
 
     template <typename T>
     T integer(pargen::FieldId key, T fallback) const {
-        return integer_field<T>(xml::child_text(root_, pargen::key_name(key)), fallback);
+        return integer_field<T>(settings_.text(key), fallback);
     }
 
 private:
-    pugi::xml_node root_;
+    ParGenElements settings_;
     const std::string& file_;
     MqttTextStore& store_;
 };

@@ -46,27 +46,29 @@ const std::unordered_map<std::string_view, std::size_t>& field_index_by_key() {
     return index;
 }
 
-// The root's first child element of each key, found in one pass over its children, so the
-// time to read a file grows with its size, not with its size times the number of keys.
-std::array<pugi::xml_node, pargen::kFieldCount> first_element_of_each_key(pugi::xml_node root) {
-    std::array<pugi::xml_node, pargen::kFieldCount> found{};
+}  // namespace
+
+ParGenElements::ParGenElements(pugi::xml_node root) {
     const auto& index = field_index_by_key();
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         const auto it = index.find(std::string_view(n.name()));
-        if (it != index.end() && !found[it->second]) found[it->second] = n;
+        if (it != index.end() && !nodes_[it->second]) nodes_[it->second] = n;
     }
-    return found;
 }
 
-}  // namespace
+std::optional<std::string> ParGenElements::text(pargen::FieldId id) const {
+    const pugi::xml_node element = nodes_[id.index];
+    if (!element) return std::nullopt;
+    return xml::text_of(element);
+}
 
 TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_name) {
     TParGenSettings settings = TParGenSettings::missing_keys();
-    const std::array<pugi::xml_node, pargen::kFieldCount> elements = first_element_of_each_key(root);
+    const ParGenElements elements(root);
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
-        const pugi::xml_node element = elements[i];
+        const pugi::xml_node element = elements[id];
         if (!element) continue;
         const std::string text = xml::text_of(element);
         if (!is_valid_utf8(text)) {

@@ -1,14 +1,33 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
 
+#include "pargen/pargen_fields.h"
 #include "pargen/pargen_settings.h"
 
 namespace tessera {
+
+// The first child element of each key under a settings root, found in one pass over the
+// root's children: reading a file takes time in proportion to its size, however many
+// elements repeat. Every reader of ParGen.xml keys (the settings dialog's, the image
+// builder's) looks keys up here.
+class ParGenElements {
+public:
+    explicit ParGenElements(pugi::xml_node root);
+    // The key's element, or an empty handle when the root has none.
+    pugi::xml_node operator[](pargen::FieldId id) const { return nodes_[id.index]; }
+    // The element's text (its text and CDATA children joined), or nothing when it is missing.
+    std::optional<std::string> text(pargen::FieldId id) const;
+
+private:
+    std::array<pugi::xml_node, pargen::kFieldCount> nodes_{};
+};
 
 // The 118 fields from a settings root, the first top-level node of a parsed ParGen.xml
 // (whatever its kind and name). Each key is the root's first child element of exactly that

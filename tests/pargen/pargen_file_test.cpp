@@ -293,6 +293,24 @@ TEST(ParGenFile, UnknownElementsAreDroppedAndDuplicatesWrittenOnce) {
     EXPECT_EQ(saved.find("<NTP_Poll_Time>", saved.find("<NTP_Poll_Time>") + 1), std::string::npos);
 }
 
+// Read in one pass over the elements: the first of each name wins however many follow, and
+// keys after a long run of repeated or unknown elements are still found.
+TEST(ParGenFile, TheFirstElementOfEachKeyWinsAmongManyRepeats) {
+    std::string children;
+    for (int i = 0; i < 20000; ++i) children += "<NTP_Poll_Time>" + std::to_string(i + 60) + "</NTP_Poll_Time><Other/>";
+    children += "<WiFi_PWD>secret</WiFi_PWD><WiFi_PWD>later</WiFi_PWD>";
+    const TParGenSettings read = read_pargen_text(par_gen(children), "ParGen.xml");
+    EXPECT_EQ(read.text("NTP_Poll_Time"), "60");
+    EXPECT_EQ(read.text("WiFi_PWD"), "secret");
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(par_gen(children).c_str()));
+    const ParGenElements elements(doc.first_child());
+    EXPECT_EQ(elements.text(pargen::field("NTP_Poll_Time")), "60");
+    EXPECT_EQ(elements.text(pargen::field("WiFi_PWD")), "secret");
+    EXPECT_EQ(elements.text(pargen::field("MQTT_Password")), std::nullopt);
+}
+
 TEST(ParGenFile, NotWellFormedXmlThrowsWithTheParsersTextAndReadsNothing) {
     TempDir dir;
     const fs::path file = dir / "ParGen.xml";
