@@ -243,8 +243,13 @@ ConnectionReport run_connection_test(const TParGenSettings& s, const ConnectionT
 
     bool accepted = steps.run(Step::Connack, [&](std::string& detail) {
         const bool ok = client.wait_connack(deadline, detail);
+        const std::string& user = s.text(field("MQTT_Username"));
         if (!ok && detail == "identifier rejected" && !report.exact_client_id) {
             detail += " (the test used \"" + report.client_id + "\"; the device uses the ID without \"-test\")";
+        } else if (!ok && detail == "not authorised") {
+            // Many brokers answer a wrong password with this code too.
+            detail += user.empty() ? " (the broker may want a user name and password)"
+                                   : " (the broker refused the user \"" + user + "\": check the user name, the password and the broker's access rules)";
         }
         return ok;
     });

@@ -114,10 +114,27 @@ Context make_context(const std::string& host, const TlsMaterial& material) {
     return c;
 }
 
+// What a failed verification of the broker's certificate means for the project.
+std::string verify_hint(long verify) {
+    switch (verify) {
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            return " (the broker's certificate does not lead to the project's server certificate)";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return " (the broker's certificate is made out for another name than the server URL)";
+        default:
+            return "";
+    }
+}
+
 // The reason of a failed handshake in words a user can act on.
 std::string handshake_failure(SSL* ssl, int error, const std::string& queued) {
     const long verify = SSL_get_verify_result(ssl);
-    if (verify != X509_V_OK) return std::string("certificate verify failed: ") + X509_verify_cert_error_string(verify);
+    if (verify != X509_V_OK) {
+        return std::string("certificate verify failed: ") + X509_verify_cert_error_string(verify) + verify_hint(verify);
+    }
     if (queued.empty()) {
         if (error == SSL_ERROR_SYSCALL || error == SSL_ERROR_ZERO_RETURN) {
             return "the server closed the connection during the TLS handshake";

@@ -72,8 +72,10 @@ TEST(ConnectionTest, UserNameAndPasswordAreSentAndARefusalIsNamed) {
     };
     for (const Case& c : {
              Case{"gateway", "p&ss<word", "PPSPPP", "connection accepted"},
-             Case{"gateway", "wrong", "PPSPF-", "not authorised"},
-             Case{"", "", "PPSPF-", "not authorised"},
+             Case{"gateway", "wrong", "PPSPF-",
+                  "not authorised (the broker refused the user \"gateway\": check the user name, the password and the "
+                  "broker's access rules)"},
+             Case{"", "", "PPSPF-", "not authorised (the broker may want a user name and password)"},
              Case{"", "p&ss<word", "PPSF--", ""},
          }) {
         TParGenSettings s = settings_for(broker.port());
@@ -333,7 +335,8 @@ TEST_F(TlsConnection, TheServerIsVerifiedAgainstTheProjectCertificate) {
     s.set_text("TLS_Server_Auth_Certificate", stranger.certificate);
     report = run(s);
     EXPECT_EQ(outcomes(report), "PPF---");
-    EXPECT_EQ(detail_of(report, Step::Tls), "certificate verify failed: self-signed certificate in certificate chain")
+    EXPECT_EQ(detail_of(report, Step::Tls), "certificate verify failed: self-signed certificate in certificate chain"
+                                                " (the broker's certificate does not lead to the project's server certificate)")
         << "the broker sends its authority along, which the project does not trust";
 
     s.set_text("TLS_En_Server_Auth", "0");
@@ -355,13 +358,16 @@ TEST_F(TlsConnection, ASelfSignedOrMisnamedBrokerIsRefusedWithTheReason) {
         TestBroker broker(tls_broker(false, self_signed));
         const ConnectionReport report = run(tls_settings(broker.port()));
         EXPECT_EQ(outcomes(report), "PPF---");
-        EXPECT_EQ(detail_of(report, Step::Tls), "certificate verify failed: self-signed certificate");
+        EXPECT_EQ(detail_of(report, Step::Tls),
+                  "certificate verify failed: self-signed certificate (the broker's certificate does not lead to the "
+                  "project's server certificate)");
     }
     const Pem misnamed = testing::make_issued({"broker.plant", {}, {"broker.plant"}, -1, 365, false}, pki->authority);
     TestBroker broker(tls_broker(false, misnamed));
     const ConnectionReport report = run(tls_settings(broker.port()));
     EXPECT_EQ(outcomes(report), "PPF---");
-    EXPECT_EQ(detail_of(report, Step::Tls), "certificate verify failed: IP address mismatch");
+    EXPECT_EQ(detail_of(report, Step::Tls), "certificate verify failed: IP address mismatch (the broker's certificate is made out for another name than "
+              "the server URL)");
 }
 
 TEST_F(TlsConnection, AClientCertificateTheBrokerRequires) {

@@ -35,7 +35,7 @@ TFBrokerTest::TFBrokerTest(AppState& state, Prompter& prompter, SettingsSource s
     report_view_ = new QPlainTextEdit(this);
     report_view_->setObjectName(QStringLiteral("M_Report"));
     report_view_->setReadOnly(true);
-    report_view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    report_view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     report_view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("L_Status"));
@@ -60,9 +60,9 @@ TFBrokerTest::TFBrokerTest(AppState& state, Prompter& prompter, SettingsSource s
     connect(test_again_, &QPushButton::clicked, this, &TFBrokerTest::start_test);
     connect(close_, &QPushButton::clicked, this, &TFBrokerTest::reject);
 
-    // Wide enough for a report line without wrapping on most screens.
+    // Wide enough for most report lines; longer details wrap.
     const QFontMetrics metrics(report_view_->font());
-    resize(metrics.horizontalAdvance(QLatin1Char('x')) * 110, metrics.lineSpacing() * 18);
+    resize(metrics.horizontalAdvance(QLatin1Char('x')) * 120, metrics.lineSpacing() * 20);
     Set_Lang();
     update_buttons();
 }
