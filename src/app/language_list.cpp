@@ -80,8 +80,8 @@ LanguagePage Update_Lang_Page(const AppState& state, const std::vector<std::stri
     for (int k = 0; k < LanguagePage::kSlots; ++k) {
         const long i = first + k;
         if (i < 0 || i >= static_cast<long>(languages.size())) continue;
-        p.slots[k].name = language_name(languages[static_cast<std::size_t>(i)]);
-        p.slots[k].picture = flag_picture(state.Language_Folder, p.slots[k].name);
+        p.slot[k].name = language_name(languages[static_cast<std::size_t>(i)]);
+        p.slot[k].picture = flag_picture(state.Language_Folder, p.slot[k].name);
     }
     return p;
 }

@@ -32,7 +32,7 @@ struct LanguagePage {
         std::string name;                  // empty: slot hidden
         std::filesystem::path picture;     // empty: picture hidden
     };
-    Slot slots[kSlots];
+    Slot slot[kSlots];
 };
 
 LanguagePage Update_Lang_Page(const AppState& state, const std::vector<std::string>& languages, int page);

@@ -71,14 +71,14 @@ TEST(UpdateLangPage, SevenLanguagesMakeTwoPages) {
     EXPECT_EQ(one.page_label, "Page 1 / 2");
     EXPECT_FALSE(one.prev_visible);
     EXPECT_TRUE(one.next_visible);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(one.slots[k].name, "L" + std::to_string(k));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(one.slot[k].name, "L" + std::to_string(k));
 
     const LanguagePage two = Update_Lang_Page(f.state, list, 2);
     EXPECT_EQ(two.page_label, "Page 2 / 2");
     EXPECT_TRUE(two.prev_visible);
     EXPECT_FALSE(two.next_visible);
-    EXPECT_EQ(two.slots[0].name, "L6");
-    for (int k = 1; k < 6; ++k) EXPECT_TRUE(two.slots[k].name.empty());
+    EXPECT_EQ(two.slot[0].name, "L6");
+    for (int k = 1; k < 6; ++k) EXPECT_TRUE(two.slot[k].name.empty());
 }
 
 TEST(UpdateLangPage, NoLanguagesShowPageOneOfZeroWithNext) {
@@ -87,7 +87,7 @@ TEST(UpdateLangPage, NoLanguagesShowPageOneOfZeroWithNext) {
     EXPECT_EQ(p.page_label, "Page 1 / 0");
     EXPECT_FALSE(p.prev_visible);
     EXPECT_TRUE(p.next_visible);
-    for (const auto& slot : p.slots) EXPECT_TRUE(slot.name.empty());
+    for (const auto& slot : p.slot) EXPECT_TRUE(slot.name.empty());
     EXPECT_EQ(turn_language_page(1, 0, true), 1);
     EXPECT_EQ(turn_language_page(1, 0, false), 1);
 }
@@ -106,13 +106,13 @@ TEST(FlagPicture, OwnFlagThenDefaultThenNone) {
     Fixture f;
     const auto list = std::vector<std::string>{"Deutsch.lng", "Klingon.lng"};
     LanguagePage p = Update_Lang_Page(f.state, list, 1);
-    EXPECT_TRUE(p.slots[0].picture.empty());
-    EXPECT_TRUE(p.slots[1].picture.empty());
+    EXPECT_TRUE(p.slot[0].picture.empty());
+    EXPECT_TRUE(p.slot[1].picture.empty());
     write_bytes(f.dir / "DefaultFlag.bmp", "BM");
     write_bytes(f.dir / "Deutsch.bmp", "BM");
     p = Update_Lang_Page(f.state, list, 1);
-    EXPECT_EQ(p.slots[0].picture, f.dir / "Deutsch.bmp");
-    EXPECT_EQ(p.slots[1].picture, f.dir / "DefaultFlag.bmp");
+    EXPECT_EQ(p.slot[0].picture, f.dir / "Deutsch.bmp");
+    EXPECT_EQ(p.slot[1].picture, f.dir / "DefaultFlag.bmp");
 }
 
 TEST(LanguageSwitchQuestion, JoinsTheThreeTexts) {

@@ -1,7 +1,11 @@
 #include "app/gui/application.h"
 
 #include "app/app_state.h"
+#include "app/gui/about_dialog.h"
 #include "app/gui/main_window.h"
+#include "app/gui/soft_options_dialog.h"
+#include "app/gui/version_checker.h"
+#include "app/http_get.h"
 #include "app/gui/step_actions.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "update/gui/boot_dialog.h"
@@ -9,7 +13,7 @@
 
 namespace tessera {
 
-Application::Application(AppState& state, Prompter& prompter)
+Application::Application(AppState& state, Prompter& prompter, std::unique_ptr<HttpGet> http)
     : window_(std::make_unique<TFTesseraFirmWare>(state, prompter)) {
     TFTesseraFirmWare& window = *window_;
     StepActions actions;
@@ -17,6 +21,23 @@ Application::Application(AppState& state, Prompter& prompter)
     // Step 2 "Set Communication": the editor of ParGen.xml.
     par_gen_ = new TFParGen(state, prompter, &window);
     actions.show_par_gen = [par_gen = par_gen_] { par_gen->exec(); };
+
+    // The new-version check: one at a time, off the user-interface thread; the main window's
+    // timer and the options dialog share it.
+    if (!http) http = std::make_unique<CurlHttpGet>();
+    checker_ = new VersionChecker(std::move(http), state.SW_Code, &window);
+    actions.check_version = [checker = checker_, &window] {
+        checker->request(&window, [&window](const VersionCheckResult& r) { window.Update_Check_Done(r.newer); });
+    };
+
+    // "Information": fixed English texts, no Set_Lang.
+    about_ = new TFAbout(state, &window);
+    actions.show_about = [about = about_] { about->exec(); };
+
+    // "Options": a language switch re-applies the texts of every dialog at once.
+    options_ = new TFSoftOptions(state, prompter, *checker_, [&window] { window.Change_Language(); }, &window);
+    window.add_set_lang([options = options_] { options->Set_Lang(); });
+    actions.show_options = [options = options_] { return options->exec() == QDialog::Accepted; };
 
     // Step 4 "Update Device UDP": build both images, then the update dialog.
     boot_ = new TFBoot(state, prompter, &window);

@@ -2,12 +2,17 @@
 
 #include <memory>
 
+#include "app/http_get.h"
+
 namespace tessera {
 
 struct AppState;
 class Prompter;
+class TFAbout;
 class TFBoot;
 class TFParGen;
+class TFSoftOptions;
+class VersionChecker;
 class TFTesseraFirmWare;
 
 // The configurator's windows: the main window and every dialog its steps open, each created
@@ -16,8 +21,9 @@ class TFTesseraFirmWare;
 // not wired here is not wired anywhere.
 class Application final {
 public:
-    // Expects Form_Create to have prepared the state. Nothing is shown yet.
-    Application(AppState& state, Prompter& prompter);
+    // Expects Form_Create to have prepared the state. Nothing is shown yet. The new-version
+    // check asks the maker's site through http (libcurl when none is given).
+    Application(AppState& state, Prompter& prompter, std::unique_ptr<HttpGet> http = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -25,11 +31,18 @@ public:
     TFTesseraFirmWare& main_window() const { return *window_; }
     TFBoot& boot_dialog() const { return *boot_; }
     TFParGen& par_gen_dialog() const { return *par_gen_; }
+    TFAbout& about_dialog() const { return *about_; }
+    TFSoftOptions& options_dialog() const { return *options_; }
+    VersionChecker& version_checker() const { return *checker_; }
 
 private:
     std::unique_ptr<TFTesseraFirmWare> window_;
-    TFBoot* boot_ = nullptr;      // owned by the main window
-    TFParGen* par_gen_ = nullptr;  // owned by the main window
+    // Owned by the main window.
+    TFBoot* boot_ = nullptr;
+    TFParGen* par_gen_ = nullptr;
+    TFAbout* about_ = nullptr;
+    TFSoftOptions* options_ = nullptr;
+    VersionChecker* checker_ = nullptr;
 };
 
 }  // namespace tessera

@@ -279,6 +279,7 @@ bool TFTesseraFirmWare::save_settings() {
 }
 
 void TFTesseraFirmWare::apply_update_timer() {
+    if (checking_) return;  // the running check's result sets the timer
     if (update_timer_enabled(state_)) {
         if (!timer_update_->isActive()) timer_update_->start();
     } else {
@@ -286,7 +287,24 @@ void TFTesseraFirmWare::apply_update_timer() {
     }
 }
 
-void TFTesseraFirmWare::Timer_UpdateTimer() { run_action(actions_.check_version); }
+void TFTesseraFirmWare::Timer_UpdateTimer() {
+    timer_update_->stop();
+    checking_ = true;
+    if (!actions_.check_version || !gui::run_guarded(prompter_, actions_.check_version)) {
+        Update_Check_Done(false);
+    }
+}
+
+void TFTesseraFirmWare::Update_Check_Done(bool newer) {
+    if (newer) {
+        show_update_link(to_qstring(state_.msg(19)), to_qstring(maker_download_page_url()));
+    } else {
+        ll_update_->hide();
+    }
+    checking_ = false;
+    timer_update_->setInterval(kTimerRepeatInterval);
+    apply_update_timer();
+}
 
 void TFTesseraFirmWare::show_update_link(const QString& text, const QString& target) {
     const QString href = target.toHtmlEscaped();

@@ -30,7 +30,8 @@ public:
     static constexpr int kClientWidth = 694;
     static constexpr int kCreateBinTop = 244;
     static constexpr int kClientHeight = kCreateBinTop + 152;  // 396
-    static constexpr int kTimerInterval = 60000;
+    static constexpr int kTimerInterval = 60000;           // the first check after start-up
+    static constexpr int kTimerRepeatInterval = 7200000;   // every later one
 
     TFTesseraFirmWare(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
     ~TFTesseraFirmWare() override;
@@ -54,6 +55,12 @@ public:
     // Starts or stops Timer_Update after the options changed.
     void apply_update_timer();
 
+    // A tick of Timer_Update: stops the timer and starts the new-version check; its result
+    // comes back through Update_Check_Done, which re-arms the timer at two hours.
+    void Timer_UpdateTimer();
+    // Shows LL_Update when a newer version exists and hides it otherwise.
+    void Update_Check_Done(bool newer);
+
     // The link label of the new-version check: shows it with this text and target.
     void show_update_link(const QString& text, const QString& target);
     void LL_UpdateLinkClick(const QString& link);
@@ -70,7 +77,6 @@ protected:
 private:
     void place_controls();
     void show_project_labels();
-    void Timer_UpdateTimer();
     void run_action(const std::function<void()>& action);
 
     AppState& state_;
@@ -95,6 +101,7 @@ private:
     QPushButton* btn_mqtt_set_topic_ = nullptr;
     QPushButton* btn_create_bin_ = nullptr;
     QTimer* timer_update_ = nullptr;
+    bool checking_ = false;  // a tick's check runs; its result re-arms the timer
 
     TFNew_Project* new_project_ = nullptr;
     TFOpenConf* open_conf_ = nullptr;
