@@ -7,6 +7,12 @@
 // serializer does not run. Fitting: the same with 90-character topics and templates, the
 // largest such project whose image fits (about 500 KB); this build runs to the end.
 //
+// Measured (CPU time, medians of three rounds on a loaded 2-core machine, fitting project):
+// parse 0.64-0.81 ms, build 1.37-1.67 ms (build/parse about 2.1). Reading attributes in
+// the order the editor writes them saves about a quarter of the build (2.1-3.6 ms without
+// it), so it stays; a hand-written SIMD scan of topic texts saved under a tenth and was
+// replaced by the plain UTF-8 check and line-break search.
+//
 // With TESSERA_BENCH_PROJECT_DIR set, both projects are also written there (as "maximal" and
 // "fitting") for measuring `cfg2093 build` with /usr/bin/time -v.
 #include <benchmark/benchmark.h>

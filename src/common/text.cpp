@@ -187,13 +187,7 @@ bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
-        // Plain ASCII 32 bytes at a time, then eight at a time.
-        while (n - i >= 32) {
-            std::uint64_t block[4];
-            std::memcpy(block, text.data() + i, 32);
-            if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull) != 0) break;
-            i += 32;
-        }
+        // Plain ASCII eight bytes at a time.
         while (n - i >= 8) {
             std::uint64_t block;
             std::memcpy(&block, text.data() + i, 8);

@@ -40,7 +40,7 @@ bool has_line_breaks(std::string_view text);
 std::string without_line_breaks(std::string_view text);
 
 // Whether a text is well-formed UTF-8 (as is_valid_utf8 decides) and whether it holds a line
-// break, found in one pass over plain ASCII text.
+// break.
 struct TextCheck {
     bool valid_utf8 = true;
     bool line_breaks = false;
