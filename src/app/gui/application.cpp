@@ -8,6 +8,8 @@
 #include "app/http_get.h"
 #include "app/gui/step_actions.h"
 #include "pargen/gui/par_gen_dialog.h"
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+#include "mqtt_topics/gui/topic_template_dialog.h"
 #include "update/gui/boot_dialog.h"
 #include "update/gui/update_device.h"
 
@@ -38,6 +40,13 @@ Application::Application(AppState& state, Prompter& prompter, std::unique_ptr<Ht
     options_ = new TFSoftOptions(state, prompter, *checker_, [&window] { window.Change_Language(); }, &window);
     window.add_set_lang([options = options_] { options->Set_Lang(); });
     actions.show_options = [options = options_] { return options->exec() == QDialog::Accepted; };
+
+    // Step 3 "MQTT Set Topic": the topic editor and the template dialog it opens.
+    topic_template_ = new TFTopicTemplate(state, &window);
+    window.add_set_lang([d = topic_template_] { d->Set_Lang(); });
+    topic_editor_ = new TFMQTT_Set_Topic(state, prompter, *topic_template_, &window);
+    window.add_set_lang([d = topic_editor_] { d->Set_Lang(); });
+    actions.show_topic_editor = [d = topic_editor_] { d->exec(); };
 
     // Step 4 "Update Device UDP": build both images, then the update dialog.
     boot_ = new TFBoot(state, prompter, &window);

@@ -10,8 +10,10 @@ struct AppState;
 class Prompter;
 class TFAbout;
 class TFBoot;
+class TFMQTT_Set_Topic;
 class TFParGen;
 class TFSoftOptions;
+class TFTopicTemplate;
 class VersionChecker;
 class TFTesseraFirmWare;
 
@@ -34,6 +36,8 @@ public:
     TFAbout& about_dialog() const { return *about_; }
     TFSoftOptions& options_dialog() const { return *options_; }
     VersionChecker& version_checker() const { return *checker_; }
+    TFMQTT_Set_Topic& topic_editor() const { return *topic_editor_; }
+    TFTopicTemplate& topic_template() const { return *topic_template_; }
 
 private:
     std::unique_ptr<TFTesseraFirmWare> window_;
@@ -43,6 +47,8 @@ private:
     TFAbout* about_ = nullptr;
     TFSoftOptions* options_ = nullptr;
     VersionChecker* checker_ = nullptr;
+    TFMQTT_Set_Topic* topic_editor_ = nullptr;
+    TFTopicTemplate* topic_template_ = nullptr;
 };
 
 }  // namespace tessera

@@ -1,0 +1,161 @@
+#include "mqtt_topics/gui/edit_grid_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+#include <string_view>
+
+#include "common/gui/qt_text.h"
+#include "mqtt_topics/gui/grid_cell_delegate.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+
+namespace tessera::gui {
+
+namespace {
+
+constexpr int kRowHeight = 22;
+constexpr int kRowNumberWidth = 40;
+
+}  // namespace
+
+EditGridView::EditGridView(GridTableModel& model, Options options, QWidget* parent)
+    : QTableView(parent), model_(model), options_(std::move(options)) {
+    setModel(&model_);
+    setItemDelegate(new GridCellDelegate(model_.grid(), this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionsMovable(false);
+    columns->setHighlightSections(true);
+    columns->setMinimumSectionSize(16);
+    connect(columns, &QHeaderView::sectionDoubleClicked, this, &EditGridView::header_double_clicked);
+
+    // Fixed row heights and a fixed row-number column: nothing is measured per row.
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setMinimumWidth(kRowNumberWidth);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+
+    // The corner above the row numbers carries the row-number column's caption ("N").
+    corner_ = findChild<QAbstractButton*>();
+    if (corner_ != nullptr) corner_->installEventFilter(this);
+    setCornerButtonEnabled(false);
+
+    apply_columns();
+}
+
+void EditGridView::apply_columns() {
+    const GridModel& grid = model_.grid();
+    for (std::size_t c = 0; c < grid.column_count(); ++c) {
+        const int section = static_cast<int>(c);
+        const GridColumn& column = grid.column(c);
+        // Column 0 is shown as the fixed row numbers at the left.
+        const bool shown = c > 0 && column.shown;
+        setColumnHidden(section, !shown);
+        if (shown) setColumnWidth(section, column.width);
+    }
+}
+
+GridCell EditGridView::current_cell() const {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) return {};
+    return {GridTableModel::grid_row(index), static_cast<std::size_t>(index.column())};
+}
+
+void EditGridView::go_to(GridCell cell) {
+    const QModelIndex index = model_.index_of(cell.row, cell.column);
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+void EditGridView::finish_editing() {
+    if (state() != QAbstractItemView::EditingState) return;
+    QWidget* focused = QApplication::focusWidget();
+    while (focused != nullptr && focused->parentWidget() != viewport()) focused = focused->parentWidget();
+    if (focused == nullptr) return;
+    commitData(focused);
+    QTableView::closeEditor(focused, QAbstractItemDelegate::NoHint);
+}
+
+bool EditGridView::jump_from_current() {
+    const bool jump = options_.jump_field && options_.jump_field();
+    const GridKeyOutcome outcome = Grid_Enter_Next_Cell(model_.grid(), current_cell(), kEnterKey, jump);
+    if (outcome.move_to) go_to(*outcome.move_to);
+    return outcome.swallowed;
+}
+
+void EditGridView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!jump_from_current()) QTableView::keyPressEvent(event);
+        event->accept();  // never the dialog's default button
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        event->accept();  // an Escape meant for a cell never discards the whole dialog
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void EditGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell editor commits it (SubmitModelCache); with the jump option it then moves on.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) jump_from_current();
+}
+
+void EditGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton && on_cell_double_click) {
+        setCurrentIndex(index);
+        if (on_cell_double_click({GridTableModel::grid_row(index), static_cast<std::size_t>(index.column())})) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void EditGridView::header_double_clicked(int section) {
+    const bool auto_size = options_.auto_size && options_.auto_size();
+    const QFontMetrics metrics(font());
+    const QFontMetrics header_metrics(horizontalHeader()->font());
+    const auto width = Grid_Header_Auto_Size(
+        model_.grid(), GridCell{0, static_cast<std::size_t>(section)}, auto_size,
+        [&](std::string_view text) { return std::max(metrics.horizontalAdvance(to_qstring(text)),
+                                                     header_metrics.horizontalAdvance(to_qstring(text))); });
+    if (width) setColumnWidth(section, *width);
+}
+
+bool EditGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == corner_ && event->type() == QEvent::Paint) {
+        QPainter painter(corner_);
+        QStyleOptionHeader option;
+        option.initFrom(corner_);
+        // The corner selects nothing, yet reads as a header.
+        option.state |= QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        option.rect = corner_->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.textAlignment = Qt::AlignCenter;
+        option.text = to_qstring(model_.grid().cell(0, 0));
+        style()->drawControl(QStyle::CE_Header, &option, &painter, corner_);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+}  // namespace tessera::gui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+
+#include "mqtt_topics/grid_rows.h"
+
+namespace tessera::gui {
+
+class GridTableModel;
+
+// The view of an editing grid. It shows the grid's shown columns at their widths
+// (user-resizable) with the row numbers fixed at the left, and applies the grid routines:
+// Enter moves to the next cell when the jump option is set (Grid_Enter_Next_Cell), a double
+// click on a column header fits the column when the auto-size option is set
+// (Grid_Header_Auto_Size), and a double click on a data cell goes to the owner first, which
+// may take it (the topic editor opens the template dialog for Template cells). Enter and
+// Escape typed in the grid stay in the grid: they never confirm or cancel the dialog around it.
+class EditGridView : public QTableView {
+    Q_OBJECT
+public:
+    struct Options {
+        std::function<bool()> jump_field;  // Opt_Jump_Field
+        std::function<bool()> auto_size;   // Opt_Auto_Size
+    };
+
+    EditGridView(GridTableModel& model, Options options, QWidget* parent = nullptr);
+
+    GridTableModel& grid_model() const { return model_; }
+
+    // The current cell in grid terms (row 0 / column 0 when there is none).
+    GridCell current_cell() const;
+    // Makes a grid cell current and shows it.
+    void go_to(GridCell cell);
+
+    // Called with the clicked cell on a double click on a data cell; returns true when it
+    // handled the click (the cell then opens no editor of its own).
+    std::function<bool(GridCell)> on_cell_double_click;
+
+    // Commits and closes a cell editor that is open.
+    void finish_editing();
+
+    // Sets the widths of the shown columns to the grid's column widths and hides the others.
+    void apply_columns();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool jump_from_current();
+    void header_double_clicked(int section);
+
+    GridTableModel& model_;
+    Options options_;
+    QWidget* corner_ = nullptr;
+};
+
+}  // namespace tessera::gui

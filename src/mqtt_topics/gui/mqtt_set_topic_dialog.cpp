@@ -1,0 +1,210 @@
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "app/app_state.h"
+#include "common/gui/guarded.h"
+#include "common/gui/qt_text.h"
+#include "common/prompter.h"
+#include "mqtt_topics/gui/edit_grid_view.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/topic_template_dialog.h"
+#include "mqtt_topics/topic_grid.h"
+
+namespace tessera {
+
+using gui::caption_text;
+using gui::EditGridView;
+using gui::GridTableModel;
+using gui::to_qstring;
+
+namespace {
+
+QWidget* page(const char* name, QWidget* grid) {
+    auto* p = new QWidget;
+    p->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(p);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    return p;
+}
+
+}  // namespace
+
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
+                                   TFTopicTemplate& template_dialog, QWidget* parent)
+    : DialogFrame(state.SW_Code, parent),
+      state_(state),
+      prompter_(prompter),
+      template_dialog_(template_dialog) {
+    setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
+
+    const EditGridView::Options options{[this] { return state_.settings.Opt_Jump_Field; },
+                                        [this] { return state_.settings.Opt_Auto_Size; }};
+    pub_model_ = new GridTableModel(editor_.grid(TopicTableKind::Publish), state_.messages, this);
+    sub_model_ = new GridTableModel(editor_.grid(TopicTableKind::Subscribe), state_.messages, this);
+    acg_pub_ = new EditGridView(*pub_model_, options);
+    acg_pub_->setObjectName(QStringLiteral("ACG_Pub"));
+    acg_sub_ = new EditGridView(*sub_model_, options);
+    acg_sub_->setObjectName(QStringLiteral("ACG_Sub"));
+    acg_pub_->on_cell_double_click = [this](GridCell cell) {
+        return ACG_DblClickCell(TopicTableKind::Publish, cell);
+    };
+    acg_sub_->on_cell_double_click = [this](GridCell cell) {
+        return ACG_DblClickCell(TopicTableKind::Subscribe, cell);
+    };
+
+    pages_ = new QTabWidget(content());
+    pages_->setObjectName(QStringLiteral("PageControl1"));
+    ts_publish_ = page("TS_MQTT_Publish", acg_pub_);
+    ts_subscribe_ = page("TS_MQTT_Subscribe", acg_sub_);
+    pages_->addTab(ts_publish_, QString());
+    pages_->addTab(ts_subscribe_, QString());
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(pages_);
+
+    // Btn_OK and Btn_Cancel come first; the row buttons follow them, left to right, and any
+    // button added later goes to the right end.
+    button_row_ = qobject_cast<QHBoxLayout*>(Btn_OK()->parentWidget()->layout());
+    btn_del_row_ = make_row_button("Btn_DelRow", &TFMQTT_Set_Topic::Btn_DelRowClick);
+    btn_ins_row_ = make_row_button("Btn_InsRow", &TFMQTT_Set_Topic::Btn_InsRowClick);
+    btn_copy_row_ = make_row_button("Btn_CopyRow", &TFMQTT_Set_Topic::Btn_CopyRowClick);
+    btn_paste_row_ = make_row_button("Btn_PasteRow", &TFMQTT_Set_Topic::Btn_PasteRowClick);
+    // Enter belongs to the grids; OK is a deliberate click (or Alt with its letter).
+    Btn_OK()->setDefault(false);
+    Btn_OK()->setAutoDefault(false);
+
+    set_client_size(kClientWidth, kClientHeight, false);
+    Set_Lang();
+}
+
+TFMQTT_Set_Topic::~TFMQTT_Set_Topic() = default;
+
+QPushButton* TFMQTT_Set_Topic::make_row_button(const char* name, void (TFMQTT_Set_Topic::*click)()) {
+    QPushButton* button = add_panel_button(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, this, [this, click] {
+        gui::run_guarded(prompter_, [&] { (this->*click)(); });
+    });
+    return button;
+}
+
+QPushButton* TFMQTT_Set_Topic::add_panel_button(const QString& object_name) {
+    auto* button = new QPushButton(Btn_OK()->parentWidget());
+    button->setObjectName(object_name);
+    button->setAutoDefault(false);
+    button_row_->addWidget(button);
+    return button;
+}
+
+gui::EditGridView& TFMQTT_Set_Topic::grid_view(TopicTableKind kind) const {
+    return kind == TopicTableKind::Publish ? *acg_pub_ : *acg_sub_;
+}
+
+TopicTableKind TFMQTT_Set_Topic::active_table() const {
+    return pages_->currentWidget() == ts_subscribe_ ? TopicTableKind::Subscribe
+                                                    : TopicTableKind::Publish;
+}
+
+void TFMQTT_Set_Topic::Set_Lang() {
+    set_frame_texts(state_.msg(700), state_.msg(701), state_.msg(702), state_.msg(708),
+                    state_.msg(703), state_.msg(709));
+    const std::pair<QPushButton*, int> buttons[] = {
+        {btn_del_row_, 704}, {btn_ins_row_, 705}, {btn_copy_row_, 706}, {btn_paste_row_, 707}};
+    for (const auto& [button, message] : buttons) {
+        button->setText(caption_text(state_.msg(message)));
+        button->setToolTip(to_qstring(state_.msg(message + 6)));
+    }
+    pages_->setTabText(pages_->indexOf(ts_publish_), caption_text(state_.msg(733)));
+    pages_->setTabText(pages_->indexOf(ts_subscribe_), caption_text(state_.msg(734)));
+    editor_.set_headers(state_.messages);
+    pub_model_->headers_changed();
+    sub_model_->headers_changed();
+}
+
+void TFMQTT_Set_Topic::FormShow() {
+    L_SW_Code()->setText(to_qstring(state_.SW_Code));
+    acg_pub_->apply_columns();
+    acg_sub_->apply_columns();
+    ts_publish_->setVisible(true);
+    ts_subscribe_->setVisible(true);
+    pages_->setCurrentWidget(ts_publish_);
+
+    std::vector<std::string> problems = editor_.open(state_.Topic_File);
+    pub_model_->reload();
+    sub_model_->reload();
+    for (EditGridView* view : {acg_pub_, acg_sub_}) {
+        const GridModel& grid = view->grid_model().grid();
+        view->go_to({1, grid.shown_data_columns().front()});
+    }
+    acg_pub_->setFocus(Qt::OtherFocusReason);
+    if (!problems.empty()) {
+        // Shown once the dialog is on the screen, not from inside its showing.
+        QTimer::singleShot(0, this, [this, problems = std::move(problems)] {
+            for (const std::string& problem : problems) prompter_.warning(problem);
+        });
+    }
+}
+
+void TFMQTT_Set_Topic::Btn_DelRowClick() {
+    const TopicTableKind kind = active_table();
+    const GridCell cell = grid_view(kind).current_cell();
+    if (cell.row < 1) return;
+    if (editor_.delete_row(kind, cell.row, state_.messages, prompter_)) {
+        grid_view(kind).grid_model().rows_changed(cell.row);
+    }
+}
+
+void TFMQTT_Set_Topic::Btn_InsRowClick() {
+    const TopicTableKind kind = active_table();
+    const GridCell cell = grid_view(kind).current_cell();
+    if (cell.row < 1) return;
+    if (editor_.insert_row(kind, cell.row, state_.messages, prompter_)) {
+        grid_view(kind).grid_model().rows_changed(cell.row);
+    }
+}
+
+void TFMQTT_Set_Topic::Btn_CopyRowClick() {
+    const TopicTableKind kind = active_table();
+    const GridCell cell = grid_view(kind).current_cell();
+    if (cell.row < 1) return;
+    editor_.copy_row(kind, cell.row, state_.Row_Clipboard);
+}
+
+void TFMQTT_Set_Topic::Btn_PasteRowClick() {
+    const TopicTableKind kind = active_table();
+    const GridCell cell = grid_view(kind).current_cell();
+    if (cell.row < 1) return;
+    if (editor_.paste_row(kind, cell.row, state_.Row_Clipboard, state_.messages, prompter_)) {
+        grid_view(kind).grid_model().rows_changed(cell.row);
+    }
+}
+
+bool TFMQTT_Set_Topic::ACG_DblClickCell(TopicTableKind kind, GridCell cell) {
+    if (cell.row < 1 || cell.column != template_grid_column(kind)) return false;
+    GridTableModel& model = grid_view(kind).grid_model();
+    const std::optional<std::string> edited =
+        template_dialog_.Edit_Template(model.grid().cell(cell.row, cell.column));
+    if (edited) {
+        model.grid().set_cell(cell.row, cell.column, *edited);
+        model.rows_changed(cell.row);
+    }
+    return true;
+}
+
+void TFMQTT_Set_Topic::Btn_OKClick() {
+    // A cell still being edited counts with what it holds now.
+    acg_pub_->finish_editing();
+    acg_sub_->finish_editing();
+    if (!editor_.confirm(state_.messages, prompter_)) return;
+    if (gui::run_guarded(prompter_, [&] { editor_.save(state_.Topic_File); })) accept();
+}
+
+}  // namespace tessera

@@ -1,0 +1,327 @@
+// The topic editor and the template dialog as the application builds them, on a project in a
+// fresh program folder: opening, editing, the row buttons, the template dialog, OK and Cancel.
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <string>
+
+#include "app/gui/application.h"
+#include "app/gui/main_window.h"
+#include "app/project_store.h"
+#include "mqtt_topics/gui/edit_grid_view.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+#include "mqtt_topics/gui/topic_template_dialog.h"
+#include "mqtt_topics/topic_file.h"
+#include "mqtt_topics/topic_grid.h"
+#include "support/gui/gui_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace tessera;
+using namespace tessera::testing;
+using gui::EditGridView;
+
+namespace {
+
+constexpr auto Pub = TopicTableKind::Publish;
+constexpr auto Sub = TopicTableKind::Subscribe;
+
+void click(QWidget* root, const char* name) {
+    QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
+}
+
+// Grid column of a publish or subscribe field.
+int pub_col(std::size_t field) { return static_cast<int>(grid_column_of(field)); }
+
+const char* kHiddenFieldsFile =
+    "<MQTT_Set_Topic><MQTT_Publish>"
+    "<row Topic=\"a/b\" Retained=\"Y\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"4\" "
+    "IPAddress=\"10.0.0.7\" FormatHex=\"Y\" InputTemplate=\"in &lt;x>\" Template=\"{&#13;&#10;$VALUE$}\" "
+    "OnChange=\"\" OnCMD=\"N\" OnTimer=\"Y\" Time=\"250\" Mnemonic=\"m &amp; n\"/>"
+    "</MQTT_Publish><MQTT_Subscribe>"
+    "<row Topic=\"c/d\" Retained=\"Y\" QoS=\"0\" DataType=\"Float\" Dimension=\"8\" Position=\"0\" "
+    "IPAddress=\"10.0.0.8\" Port=\"502\" EthType=\"UDP\" InputTemplate=\"i\" FormatHex=\"N\" "
+    "Template=\"\" Mnemonic=\"\"/>"
+    "</MQTT_Subscribe></MQTT_Set_Topic><!--SW_VERSION = 1.003-->";
+
+// The application with the project "Line 1" active.
+struct EditorRig {
+    AppRig rig;
+    TFMQTT_Set_Topic* dialog = nullptr;
+
+    EditorRig() {
+        rig.start();
+        create_new_project(rig.state, "Line 1");
+        dialog = &rig.app->topic_editor();
+    }
+    fs::path topic_file() const { return rig.state.Topic_File; }
+    void open() {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+    EditGridView& view(TopicTableKind kind) const { return dialog->grid_view(kind); }
+    QAbstractItemModel& model(TopicTableKind kind) const { return *view(kind).model(); }
+    QString cell(TopicTableKind kind, int row, int column) const {
+        return model(kind).index(row - 1, column).data(Qt::EditRole).toString();
+    }
+    void set_cell(TopicTableKind kind, int row, int column, const QString& text) {
+        model(kind).setData(model(kind).index(row - 1, column), text, Qt::EditRole);
+    }
+    // Types into a cell as a user does: select it, type, Enter.
+    void type_into(TopicTableKind kind, int row, int column, const QString& text) {
+        EditGridView& v = view(kind);
+        v.setFocus();
+        v.go_to({static_cast<std::size_t>(row), static_cast<std::size_t>(column)});
+        QTest::keyClicks(&v, text.left(1));  // the first key opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QPoint centre_of(TopicTableKind kind, int row, int column) const {
+        EditGridView& v = view(kind);
+        const QModelIndex index = v.model()->index(row - 1, column);
+        v.scrollTo(index);
+        return v.visualRect(index).center();
+    }
+};
+
+std::string file_bytes(const fs::path& file) {
+    return fs::exists(file) ? read_bytes(file) : std::string("(none)");
+}
+
+}  // namespace
+
+class MqttSetTopicTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    void stepThreeOpensTheEditorOnlyWithAProject() {
+        AppRig rig;
+        TFTesseraFirmWare& w = rig.start();
+        click(&w, "Btn_MQTT_Set_Topic");
+        QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(18)});
+        QVERIFY(!rig.app->topic_editor().isVisible());
+
+        create_new_project(rig.state, "Line 1");
+        QString title;
+        QSize size;
+        auto seen = when_modal([&](QWidget* d) {
+            title = d->windowTitle();
+            size = d->size();
+            click(d, "Btn_Cancel");
+        });
+        click(&w, "Btn_MQTT_Set_Topic");
+        QVERIFY(*seen);
+        QCOMPARE(title, rig.msg(700));
+        QCOMPARE(size, QSize(1100, 337));
+        QVERIFY(!fs::exists(rig.state.Topic_File));
+    }
+
+    void opensWithoutAFileOnTwoEmptyNumberedTablesAndThePublishPage() {
+        EditorRig r;
+        r.dialog->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+        r.open();
+        auto* pages = child<QTabWidget>(r.dialog, "PageControl1");
+        QCOMPARE(pages->currentWidget()->objectName(), QString("TS_MQTT_Publish"));
+        for (const char* name : {"ACG_Pub", "ACG_Sub", "Btn_OK", "Btn_Cancel", "Btn_DelRow", "Btn_InsRow",
+                                 "Btn_CopyRow", "Btn_PasteRow", "TS_MQTT_Subscribe", "L_SW_Code", "L_SW_Desc"}) {
+            QVERIFY2(r.dialog->findChild<QWidget*>(name) != nullptr, name);
+        }
+        for (const auto kind : {Pub, Sub}) {
+            QAbstractItemModel& m = r.model(kind);
+            QCOMPARE(m.rowCount(), 1024);
+            QCOMPARE(m.headerData(0, Qt::Vertical).toString(), QString("1"));
+            QCOMPARE(m.headerData(1023, Qt::Vertical).toString(), QString("1024"));
+            for (int row = 0; row < 1024; row += 97) {
+                for (int c = 1; c < m.columnCount(); ++c) QCOMPARE(m.index(row, c).data(Qt::EditRole).toString(), QString());
+            }
+        }
+        // Shown columns, headers, hints and widths as the table of columns says.
+        EditGridView& pub = r.view(Pub);
+        QVERIFY(pub.isColumnHidden(0));  // the row numbers are the fixed header at the left
+        QVERIFY(pub.isColumnHidden(pub_col(publish_column::FormatHex)));
+        QCOMPARE(pub.columnWidth(pub_col(publish_column::Topic)), 300);
+        QCOMPARE(pub.columnWidth(pub_col(publish_column::Mnemonic)), 170);
+        QCOMPARE(r.model(Pub).headerData(pub_col(publish_column::Time), Qt::Horizontal).toString(), r.rig.msg(785));
+        QCOMPARE(r.model(Pub).headerData(pub_col(publish_column::Time), Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 r.rig.msg(788));
+        QCOMPARE(r.model(Sub).headerData(static_cast<int>(grid_column_of(subscribe_column::Mnemonic)), Qt::Horizontal,
+                                         Qt::ToolTipRole).toString(),
+                 r.rig.msg(732));
+        QVERIFY(r.view(Sub).isColumnHidden(static_cast<int>(grid_column_of(subscribe_column::Retained))));
+        QCOMPARE(child<QPushButton>(r.dialog, "Btn_PasteRow")->toolTip(), r.rig.msg(713));
+
+        click(r.dialog, "Btn_OK");  // empty tables save two empty table elements
+        QVERIFY(!r.dialog->isVisible());
+        QCOMPARE(file_bytes(r.topic_file()),
+                 std::string("<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic><!--SW_VERSION = 1.003-->"));
+    }
+
+    void editCopyPasteAndTicksAreSaved() {
+        EditorRig r;
+        r.open();
+        r.type_into(Pub, 1, pub_col(publish_column::Topic), "plant/t");
+        r.set_cell(Pub, 1, pub_col(publish_column::DataType), "Float");
+        r.type_into(Pub, 1, pub_col(publish_column::Dimension), "4");
+        r.type_into(Pub, 1, pub_col(publish_column::Position), "12");
+        r.set_cell(Pub, 1, pub_col(publish_column::IPAddress), "hidden");
+        QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::Topic)), QString("plant/t"));
+
+        // A click anywhere in a check box cell toggles it: empty -> "Y" -> "N".
+        QWidget* viewport = r.view(Pub).viewport();
+        const QPoint retained = r.centre_of(Pub, 1, pub_col(publish_column::Retained));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, retained + QPoint(20, 0));
+        QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::Retained)), QString("Y"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, retained);
+        QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::Retained)), QString("N"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, retained);
+
+        r.view(Pub).go_to({1, 1});
+        click(r.dialog, "Btn_CopyRow");
+        r.view(Pub).go_to({2, 1});
+        click(r.dialog, "Btn_PasteRow");
+        QCOMPARE(r.cell(Pub, 2, pub_col(publish_column::IPAddress)), QString("hidden"));
+        r.set_cell(Pub, 2, pub_col(publish_column::Topic), "plant/u");
+
+        // The row belongs to the publish grid: pasting it into the subscribe grid is refused.
+        child<QTabWidget>(r.dialog, "PageControl1")->setCurrentIndex(1);
+        r.view(Sub).go_to({1, 1});
+        click(r.dialog, "Btn_PasteRow");
+        QCOMPARE(r.rig.prompter.texts(), QStringList{r.rig.msg(1102)});
+        QCOMPARE(r.cell(Sub, 1, 1), QString());
+
+        click(r.dialog, "Btn_OK");
+        QVERIFY(!r.dialog->isVisible());
+        const TopicFileLoad saved = load_topic_file(r.topic_file());
+        QCOMPARE(saved.tables.publish.row_count(), std::size_t(2));
+        QCOMPARE(saved.tables.publish.cell(1, publish_column::Topic), std::string("plant/u"));
+        QCOMPARE(saved.tables.publish.cell(1, publish_column::Retained), std::string("Y"));
+        QCOMPARE(saved.tables.publish.cell(1, publish_column::Position), std::string("12"));
+        QCOMPARE(saved.tables.publish.cell(1, publish_column::IPAddress), std::string("hidden"));
+    }
+
+    void rowButtonsAskTheirQuestions() {
+        EditorRig r;
+        r.open();
+        r.set_cell(Pub, 3, 1, "three");
+        r.view(Pub).go_to({2, 1});
+        r.rig.prompter.answer_next(true);
+        click(r.dialog, "Btn_DelRow");
+        QCOMPARE(r.cell(Pub, 2, 1), QString("three"));
+        click(r.dialog, "Btn_InsRow");  // the last row is empty: no question
+        QCOMPARE(r.cell(Pub, 3, 1), QString("three"));
+        r.set_cell(Pub, 1024, 1, "last");
+        r.rig.prompter.answer_next(false);
+        click(r.dialog, "Btn_InsRow");
+        QCOMPARE(r.cell(Pub, 1024, 1), QString("last"));
+        QCOMPARE(r.rig.prompter.texts(), (QStringList{r.rig.msg(723) + "2", r.rig.msg(1103)}));
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    void templateDialogOkWritesTheTextAndCancelKeepsTheCell() {
+        EditorRig r;
+        r.open();
+        const int column = pub_col(publish_column::Template);
+        r.set_cell(Pub, 1, column, "old");
+        QString title;
+        QStringList legend;
+        auto edited = when_modal([&](QWidget* d) {
+            title = d->windowTitle();
+            auto* keywords = child<QTableWidget>(d, "ASG_Keywords");
+            for (int row = 0; row < keywords->rowCount(); ++row) {
+                legend << keywords->item(row, 0)->text() + "=" + keywords->item(row, 1)->text();
+            }
+            auto* text = child<QPlainTextEdit>(d, "RE_TopicTemplate");
+            text->selectAll();
+            QTest::keyClicks(text, "{");
+            QTest::keyClick(text, Qt::Key_Return);
+            QTest::keyClicks(text, "$VALUE$}");
+            click(d, "Btn_OK");
+        });
+        QTest::mouseDClick(r.view(Pub).viewport(), Qt::LeftButton, {}, r.centre_of(Pub, 1, column));
+        QVERIFY(*edited);
+        QCOMPARE(title, r.rig.msg(1701));
+        QCOMPARE(legend, (QStringList{"$TIME$=" + r.rig.msg(1747), "$VALUE$=" + r.rig.msg(1748),
+                                      "$DESC$=" + r.rig.msg(1749)}));
+        QCOMPARE(r.cell(Pub, 1, column), QString("{\r\n$VALUE$}"));
+
+        auto cancelled = when_modal([&](QWidget* d) {
+            QTest::keyClicks(child<QPlainTextEdit>(d, "RE_TopicTemplate"), "more");
+            click(d, "Btn_Cancel");
+        });
+        QTest::mouseDClick(r.view(Pub).viewport(), Qt::LeftButton, {}, r.centre_of(Pub, 1, column));
+        QVERIFY(*cancelled);
+        QCOMPARE(r.cell(Pub, 1, column), QString("{\r\n$VALUE$}"));
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    void okWithAFailingRowShowsOneMessageAndWritesNothing() {
+        EditorRig r;
+        r.open();
+        r.set_cell(Pub, 1, pub_col(publish_column::Topic), "t");
+        r.set_cell(Pub, 1, pub_col(publish_column::DataType), "Float");
+        r.set_cell(Pub, 1, pub_col(publish_column::Dimension), "2");
+        r.set_cell(Pub, 1, pub_col(publish_column::Position), "0");
+        const auto before = r.rig.home.tree();
+        click(r.dialog, "Btn_OK");
+        QCOMPARE(r.rig.prompter.errors(), QStringList{"Error row 1" + r.rig.msg(754)});
+        QCOMPARE(r.rig.prompter.texts().size(), 1);
+        QVERIFY(r.dialog->isVisible());
+        QCOMPARE(r.rig.home.tree(), before);
+        QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::Dimension)), QString("2"));  // edits kept
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    void cancelDiscardsEditsAndALoadOkRoundTripKeepsHiddenFields() {
+        EditorRig r;
+        write_bytes(r.topic_file(), kHiddenFieldsFile);
+        r.open();
+        QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::InputTemplate)), QString("in <x>"));
+        r.set_cell(Pub, 1, 1, "changed");
+        click(r.dialog, "Btn_Cancel");
+        QCOMPARE(file_bytes(r.topic_file()), std::string(kHiddenFieldsFile));
+
+        r.open();
+        QCOMPARE(r.cell(Pub, 1, 1), QString("a/b"));
+        click(r.dialog, "Btn_OK");
+        QVERIFY(!r.dialog->isVisible());
+        QCOMPARE(QString::fromStdString(file_bytes(r.topic_file())), QString(kHiddenFieldsFile));
+    }
+
+    void enterMovesOverShownColumnsWithTheJumpOption() {
+        EditorRig r;
+        r.open();
+        EditGridView& v = r.view(Pub);
+        v.setFocus();
+        v.go_to({1, grid_column_of(publish_column::Position)});
+        QTest::keyClick(&v, Qt::Key_Return);  // option off: the current cell stays
+        QCOMPARE(v.current_cell(), (GridCell{1, grid_column_of(publish_column::Position)}));
+        QVERIFY(r.dialog->isVisible());  // and Enter does not confirm the dialog
+
+        r.rig.state.settings.Opt_Jump_Field = true;
+        QTest::keyClick(&v, Qt::Key_Return);
+        QCOMPARE(v.current_cell(), (GridCell{1, grid_column_of(publish_column::Template)}));
+        v.go_to({1024, grid_column_of(publish_column::Mnemonic)});
+        QTest::keyClick(&v, Qt::Key_Return);
+        QCOMPARE(v.current_cell(), (GridCell{1, grid_column_of(publish_column::Topic)}));
+
+        // Enter in an open cell editor commits the text, then moves on.
+        QTest::keyClicks(&v, "x");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(v.current_cell(), (GridCell{1, grid_column_of(publish_column::Retained)}));
+        QCOMPARE(r.cell(Pub, 1, 1), QString("x"));
+        click(r.dialog, "Btn_Cancel");
+    }
+};
+
+QTEST_MAIN(MqttSetTopicTest)
+#include "mqtt_set_topic_test.moc"
