@@ -353,6 +353,7 @@ private slots:
         TFTesseraFirmWare& w = rig.start();
         auto done = when_modal([&](QWidget* d) {
             QCOMPARE(d->windowTitle(), QString("About..."));
+            QCOMPARE(d->size(), QSize(425, 148));
             QCOMPARE(text_of(d, "Label1"), QString("Software Tessera "));
             QCOMPARE(text_of(d, "Label2"), QString("EtherNet/IP / MQTT - Converter"));
             QCOMPARE(text_of(d, "Label9"), QString("CFG2093"));

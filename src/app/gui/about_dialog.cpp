@@ -137,7 +137,7 @@ TFAbout::TFAbout(const AppState& state, QWidget* parent) : QDialog(parent), stat
     bottom->addStretch(1);
     bottom->addWidget(label4_);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 20, 16, 10);
+    layout->setContentsMargins(32, 18, 16, 10);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 

@@ -1,0 +1,178 @@
+// Every window of the program in German, the language with the longest texts we ship: no
+// caption is cut off. Each dialog the application creates is shown with a project open, page
+// by page, and the text of every visible label, button, check box, group box and tab is
+// measured against the room its control gives it.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QtTest>
+
+#include <filesystem>
+
+#include "app/gui/application.h"
+#include "app/gui/main_window.h"
+#include "support/gui/gui_test_support.h"
+#include "support/settings_text.h"
+
+namespace fs = std::filesystem;
+using namespace tessera;
+using namespace tessera::testing;
+
+namespace {
+
+// The text as the control shows it: mnemonics resolved, markup dropped.
+QString shown_text(QString text, bool rich) {
+    if (rich) text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+int widest_line(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QString where(const QWidget* w) {
+    return w->window()->objectName() + "/" + (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
+}
+
+// What does not fit among the visible controls of one window, as it is shown now.
+QStringList clipped_captions(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->hasScaledContents()) continue;
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            const QString text = shown_text(label->text(), rich);
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height()) {
+                    out << where(label) + QStringLiteral(": \"%1\" needs %2 px of height, has %3")
+                                              .arg(text).arg(label->heightForWidth(label->width())).arg(label->height());
+                }
+                continue;
+            }
+            const int needed = widest_line(label->fontMetrics(), text) + 2 * label->margin() + label->indent();
+            const int room = label->contentsRect().width();
+            if (needed > room) out << where(label) + QStringLiteral(": \"%1\" needs %2 px, has %3").arg(text).arg(needed).arg(room);
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* box = static_cast<QAbstractButton*>(w);
+            if (box->text().isEmpty()) continue;
+            if (box->sizeHint().width() > box->width()) {
+                out << where(box) + QStringLiteral(": \"%1\" needs %2 px, has %3")
+                                        .arg(shown_text(box->text(), false)).arg(box->sizeHint().width()).arg(box->width());
+            }
+        } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+            auto* button = static_cast<QAbstractButton*>(w);
+            if (button->text().isEmpty()) continue;
+            if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) continue;
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            const int needed = button->fontMetrics().horizontalAdvance(shown_text(button->text(), false)) + icon + 8;
+            if (needed > button->width()) {
+                out << where(button) + QStringLiteral(": \"%1\" needs %2 px, has %3")
+                                           .arg(shown_text(button->text(), false)).arg(needed).arg(button->width());
+            }
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            const int needed = group->fontMetrics().horizontalAdvance(shown_text(group->title(), false)) + 16;
+            if (!group->title().isEmpty() && needed > group->width()) {
+                out << where(group) + QStringLiteral(": \"%1\" needs %2 px, has %3").arg(group->title()).arg(needed).arg(group->width());
+            }
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            const int needed = tabs->sizeHint().width();
+            if (needed > tabs->width()) {
+                out << where(tabs) + QStringLiteral(": the tabs need %1 px, have %2").arg(needed).arg(tabs->width());
+            }
+        }
+    }
+    return out;
+}
+
+// Shows every page of every page control of the window in turn and collects what is cut off.
+QStringList clipped_on_every_page(QWidget* window) {
+    QStringList out = clipped_captions(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents();
+            out << clipped_captions(window);
+        }
+        tabs->setCurrentIndex(0);
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+}  // namespace
+
+class GermanCaptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    // The measure itself: controls too narrow for their texts are found, wide ones are not.
+    void theMeasureFindsCutOffCaptions() {
+        QDialog d;
+        d.setObjectName("Sample");
+        auto* narrow_label = new QLabel("Verbindungseinstellungen", &d);
+        narrow_label->setGeometry(0, 0, 30, 20);
+        auto* narrow_box = new QCheckBox("Internetverbindung erlauben", &d);
+        narrow_box->setGeometry(0, 30, 40, 20);
+        auto* narrow_button = new QPushButton("Abbre&chen", &d);
+        narrow_button->setGeometry(0, 60, 20, 24);
+        auto* wide_label = new QLabel("OK", &d);
+        wide_label->setGeometry(0, 90, 200, 20);
+        d.resize(300, 200);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QStringList clipped = clipped_captions(&d);
+        QCOMPARE(clipped.size(), 3);
+        QVERIFY(clipped[0].startsWith("Sample/QLabel: \"Verbindungseinstellungen\""));
+        QVERIFY(clipped[2].contains("\"Abbrechen\""));
+    }
+
+    void noCaptionIsCutOffInGerman() {
+        AppRig rig;
+        fs::create_directories(rig.home / "LANGUAGE");
+        fs::copy_file(fs::path(TESSERA_SOURCE_DIR) / "share" / "LANGUAGE" / "Deutsch.lng",
+                      rig.home / "LANGUAGE" / "Deutsch.lng");
+        fs::create_directories(rig.home / "PROJECTS" / "Anlage" / "bin");
+        write_bytes(rig.home / "Tessera.xml", settings_xml("Anlage", "Deutsch", "1", "1"));
+        TFTesseraFirmWare& w = rig.start();
+        QCOMPARE(rig.state.msg(15), std::string("Neue Konfiguration"));
+        QVERIFY(rig.state.project_active());
+
+        QStringList clipped = clipped_on_every_page(&w);
+        const QList<QDialog*> dialogs = w.findChildren<QDialog*>();
+        QVERIFY(dialogs.size() >= 4);
+        for (QDialog* d : dialogs) {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            clipped << clipped_on_every_page(d);
+            d->hide();
+        }
+        rig.prompter.clear();
+        for (const QString& line : clipped) qWarning().noquote() << line;
+        QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " captions are cut off"));
+        w.close();
+    }
+};
+
+QTEST_MAIN(GermanCaptionsTest)
+#include "german_captions_test.moc"
