@@ -161,6 +161,7 @@ private slots:
         QVERIFY2(report_of(window).contains(QStringLiteral("client ID \"plant-gw\"")), qPrintable(report_of(window)));
         QVERIFY(device.wait_disconnected());
         frame.reject();
+        QVERIFY2(!exact->isChecked(), "the next opening starts with the test client ID again");
     }
 };
 

@@ -27,8 +27,10 @@ ConnectionTestButton::ConnectionTestButton(gui::DialogFrame& dialog, AppState& s
     }
     QWidget::setTabOrder(this, dialog.Btn_OK());
     connect(this, &QPushButton::clicked, this, &ConnectionTestButton::Btn_Test_ConnectionClick);
+    // Closing the dialog ends the test; the next opening starts from the test client ID.
     connect(&dialog, &QDialog::finished, window_, [this] {
         window_->cancel_test();
+        window_->use_test_client_id();
         window_->hide();
     });
     dialog.installEventFilter(this);

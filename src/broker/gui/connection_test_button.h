@@ -13,7 +13,8 @@ class DialogFrame;
 // The "Test Connection" button of a settings dialog: placed in the dialog's button panel left
 // of OK and Cancel, it tests the values the dialog shows right now in the TFBrokerTest
 // window. The button's texts follow the message table each time the dialog is shown; when the
-// dialog closes, a running test is stopped and its window closed. Nothing is saved.
+// dialog closes, a running test is stopped, its window closed and the choice of the device's
+// own client ID undone. Nothing is saved.
 class ConnectionTestButton final : public QPushButton {
     Q_OBJECT
 public:

@@ -127,6 +127,11 @@ void TFBrokerTest::cancel_test() {
     update_buttons();
 }
 
+void TFBrokerTest::use_test_client_id() {
+    const QSignalBlocker block(exact_id_);
+    exact_id_->setChecked(false);
+}
+
 void TFBrokerTest::show_report(const broker::ConnectionReport& report) {
     report_ = report;
     report_view_->setPlainText(to_qstring(broker::report_text(report_, state_.messages)));

@@ -41,6 +41,8 @@ public:
     // Stops a running test at its next wait and waits for the worker to end.
     void cancel_test();
     bool running() const { return worker_ != nullptr; }
+    // Back to the safe choice: the next test connects with the ID followed by "-test".
+    void use_test_client_id();
 
     // The time-out of each test (10 s unless a test sets a shorter one).
     void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
