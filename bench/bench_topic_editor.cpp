@@ -1,0 +1,103 @@
+// The topic editor's work without widgets on two full tables (1024 valid rows each, every
+// field filled): opening (the file read into both grids) and OK (the checks, then the save).
+// Targets: opening well under the 150 ms the dialog may take; checks + save under 20 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench_fixtures.h"
+#include "common/prompter.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/topic_editor.h"
+#include "mqtt_topics/topic_file.h"
+
+namespace {
+
+using namespace tessera;
+
+class NoQuestions final : public Prompter {
+public:
+    void error(const std::string&) override { std::abort(); }  // every row must pass
+    void warning(const std::string&) override {}
+    bool question(const std::string&) override { std::abort(); }
+};
+
+TopicTables full_tables() {
+    TopicTables t;
+    for (int r = 0; r < 1024; ++r) {
+        const std::string n = std::to_string(r);
+        TopicRow p(publish_column::Count);
+        for (std::size_t c = 0; c < p.size(); ++c) p[c] = "publish field " + std::to_string(c) + " of row " + n;
+        p[publish_column::Topic] = "plant/line1/machine/sensor/" + n;
+        p[publish_column::Retained] = "Y";
+        p[publish_column::QoS] = "1";
+        p[publish_column::DataType] = "Float";
+        p[publish_column::Dimension] = "4";
+        p[publish_column::Position] = std::to_string(r % 1436);
+        p[publish_column::Template] = "{\"time\":\"$TIME$\",\"value\":$VALUE$,\"desc\":\"$DESC$\"}";
+        p[publish_column::OnChange] = "Y";
+        p[publish_column::OnCMD] = "N";
+        p[publish_column::OnTimer] = "Y";
+        p[publish_column::Time] = "1000";
+        t.publish.append_row(p);
+        TopicRow s(subscribe_column::Count);
+        for (std::size_t c = 0; c < s.size(); ++c) s[c] = "subscribe field " + std::to_string(c) + " of row " + n;
+        s[subscribe_column::Topic] = "plant/line1/machine/setpoint/" + n;
+        s[subscribe_column::QoS] = "2";
+        s[subscribe_column::DataType] = "Int";
+        s[subscribe_column::Dimension] = "2";
+        s[subscribe_column::Position] = std::to_string(r % 1438);
+        s[subscribe_column::Template] = "{\"value\":$VALUE$}";
+        t.subscribe.append_row(s);
+    }
+    return t;
+}
+
+void BM_OpenFullTables(benchmark::State& bench) {
+    bench::ScratchFolder folder;
+    const auto file = folder.path() / "MQTT_Set_Topic.xml";
+    save_topic_file(file, full_tables());
+    TopicEditor editor;
+    for (auto _ : bench) {
+        if (!editor.open(file).empty()) std::abort();
+        benchmark::DoNotOptimize(editor.grid(TopicTableKind::Subscribe).cell(1024, 1));
+    }
+}
+BENCHMARK(BM_OpenFullTables)->Unit(benchmark::kMillisecond);
+
+void BM_CheckAndSaveFullTables(benchmark::State& bench) {
+    bench::ScratchFolder folder;
+    const auto file = folder.path() / "MQTT_Set_Topic.xml";
+    save_topic_file(file, full_tables());
+    TopicEditor editor;
+    editor.open(file);
+    MessageTable messages;
+    messages.Default_Messages();
+    NoQuestions prompter;
+    for (auto _ : bench) {
+        if (!editor.confirm(messages, prompter)) std::abort();
+        editor.save(file);
+    }
+}
+BENCHMARK(BM_CheckAndSaveFullTables)->Unit(benchmark::kMillisecond);
+
+// The checks alone: the save's share is mostly the flush to disk of the atomic write.
+void BM_CheckFullTables(benchmark::State& bench) {
+    bench::ScratchFolder folder;
+    const auto file = folder.path() / "MQTT_Set_Topic.xml";
+    save_topic_file(file, full_tables());
+    TopicEditor editor;
+    editor.open(file);
+    MessageTable messages;
+    messages.Default_Messages();
+    NoQuestions prompter;
+    for (auto _ : bench) {
+        if (!editor.confirm(messages, prompter)) std::abort();
+    }
+}
+BENCHMARK(BM_CheckFullTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
