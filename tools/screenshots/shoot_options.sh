@@ -17,11 +17,11 @@ sleep 0.3
 xdotool mousemove --window "$main" 599 33 click 1           # Btn_Opz
 options=$(wait_window "Software Options")
 shoot "$options" options_language
-xdotool key ctrl+Tab
+xdotool mousemove --window "$options" 160 88 click 1        # the tab "Connection Options"
 shoot "$options" options_connection
-xdotool key ctrl+Tab
+xdotool mousemove --window "$options" 296 88 click 1        # the tab "Software Settings"
 shoot "$options" options_settings
-xdotool key ctrl+Tab                   # back to the language page
+xdotool mousemove --window "$options" 47 88 click 1         # back to "Language"
 sleep 0.3
 # Deutsch is the first slot: its name sits right of the first flag.
 xdotool mousemove --window "$options" 110 158 click 1
@@ -30,7 +30,7 @@ shoot "$confirm" options_switch_question
 xdotool key Return
 options=$(wait_window "Software-Optionen")
 shoot "$options" options_language_de
-xdotool key ctrl+Tab
+xdotool mousemove --window "$options" 126 88 click 1        # the tab "Verbindung"
 shoot "$options" options_connection_de
 xdotool key Escape
 stop_tessera
