@@ -111,7 +111,7 @@ private slots:
         frame.port->setText(QString::number(silent.port()));
         frame.show();
         TFBrokerTest& window = frame.button->window();
-        window.set_timeout(std::chrono::milliseconds(800));
+        window.set_timeout(std::chrono::milliseconds(2000));
         frame.button->click();
         QVERIFY(window.running());
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("L_Status"))->text(), QStringLiteral("Testing the connection..."));
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(frame.port->text().endsWith(QLatin1Char('0')));
         QVERIFY(window.running());
         QTRY_VERIFY_WITH_TIMEOUT(!window.running(), 10000);
-        QVERIFY2(report_of(window).contains(QStringLiteral("timed out after 0.8 s waiting for CONNACK")),
+        QVERIFY2(report_of(window).contains(QStringLiteral("timed out after 2 s waiting for CONNACK")),
                  qPrintable(report_of(window)));
         QVERIFY(window.findChild<QPushButton*>(QStringLiteral("Btn_Test_Again"))->isEnabled());
 
