@@ -15,6 +15,7 @@
 #include "common/prompter.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/gui/topic_template_dialog.h"
 #include "mqtt_topics/topic_grid.h"
 
@@ -78,6 +79,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
     btn_ins_row_ = make_row_button("Btn_InsRow", &TFMQTT_Set_Topic::Btn_InsRowClick);
     btn_copy_row_ = make_row_button("Btn_CopyRow", &TFMQTT_Set_Topic::Btn_CopyRowClick);
     btn_paste_row_ = make_row_button("Btn_PasteRow", &TFMQTT_Set_Topic::Btn_PasteRowClick);
+    tools_ = new gui::TopicEditorTools(*this, state_, prompter_);
     // Enter belongs to the grids; OK is a deliberate click (or Alt with its letter).
     Btn_OK()->setDefault(false);
     Btn_OK()->setAutoDefault(false);
@@ -127,6 +129,7 @@ void TFMQTT_Set_Topic::Set_Lang() {
     editor_.set_headers(state_.messages);
     pub_model_->headers_changed();
     sub_model_->headers_changed();
+    if (tools_ != nullptr) tools_->Set_Lang();
 }
 
 void TFMQTT_Set_Topic::FormShow() {

@@ -20,6 +20,7 @@ class TFTopicTemplate;
 namespace gui {
 class EditGridView;
 class GridTableModel;
+class TopicEditorTools;
 }  // namespace gui
 
 // The topic editor (Step 3 "MQTT Set Topic"): the publish table on page TS_MQTT_Publish (grid
@@ -81,6 +82,7 @@ private:
     QPushButton* btn_ins_row_ = nullptr;
     QPushButton* btn_copy_row_ = nullptr;
     QPushButton* btn_paste_row_ = nullptr;
+    gui::TopicEditorTools* tools_ = nullptr;  // Data Map, CSV export and import, clipboard
 };
 
 }  // namespace tessera

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+namespace tessera {
+
+class MessageTable;
+class Prompter;
+
+namespace gui {
+
+class EditGridView;
+
+// The system clipboard in an editing grid: Ctrl+C copies the selected cells (a block, or whole
+// rows) of the shown columns as tab-separated text, what spreadsheets paste; Ctrl+V pastes such
+// text at the current cell (Grid_Paste_Block: one question before data are overwritten, a
+// block that does not fit is refused). While a cell editor is open, the keys belong to it.
+class GridClipboardKeys final : public QObject {
+    Q_OBJECT
+public:
+    GridClipboardKeys(EditGridView& view, const MessageTable& messages, Prompter& prompter);
+
+    void copy_selection();
+    void paste_at_current_cell();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    EditGridView& view_;
+    const MessageTable& messages_;
+    Prompter& prompter_;
+};
+
+}  // namespace gui
+}  // namespace tessera

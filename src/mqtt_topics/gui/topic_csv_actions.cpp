@@ -1,0 +1,131 @@
+#include "mqtt_topics/gui/topic_csv_actions.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "app/app_state.h"
+#include "common/atomic_file.h"
+#include "common/gui/guarded.h"
+#include "common/gui/qt_text.h"
+#include "common/paths.h"
+#include "common/prompter.h"
+#include "lang/message_fill_in.h"
+#include "mqtt_topics/grid_rows.h"
+#include "mqtt_topics/gui/edit_grid_view.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+#include "mqtt_topics/topic_csv.h"
+#include "mqtt_topics/topic_csv_import.h"
+#include "mqtt_topics/topic_grid.h"
+
+namespace tessera::gui {
+
+namespace {
+
+constexpr int kExportCaption = 1170;
+constexpr int kExportHint = 1171;
+constexpr int kImportCaption = 1172;
+constexpr int kImportHint = 1173;
+constexpr int kCsvFilter = 1184;
+constexpr int kAllFilter = 1185;
+constexpr int kReplaceQuestion = 1186;
+constexpr int kNotImported = 1187;
+constexpr int kMoreErrors = 1166;  // "... and %1 more"
+
+// An error box lists this many errors at most; the rest are counted.
+constexpr std::size_t kListedErrors = 30;
+
+QString default_chooser(QWidget* parent, bool save, const QString& caption, const QString& start,
+                        const QString& filter) {
+    return save ? QFileDialog::getSaveFileName(parent, caption, start, filter)
+                : QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+// "Export CSV..." as a window caption: without the dots.
+QString dialog_caption(const std::string& button_caption) {
+    QString text = to_qstring(button_caption);
+    while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text.trimmed();
+}
+
+bool grid_holds_data(const GridModel& grid) {
+    for (std::size_t r = 1; r <= grid.last_row(); ++r) {
+        if (row_holds_data(grid, r)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TopicCsvActions::TopicCsvActions(TFMQTT_Set_Topic& editor, AppState& state, Prompter& prompter)
+    : QObject(&editor), editor_(editor), state_(state), prompter_(prompter), choose_file_(default_chooser) {
+    export_ = editor_.add_panel_button(QStringLiteral("Btn_ExportCSV"));
+    import_ = editor_.add_panel_button(QStringLiteral("Btn_ImportCSV"));
+    connect(export_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, [this] { Btn_ExportCSVClick(); }); });
+    connect(import_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, [this] { Btn_ImportCSVClick(); }); });
+    Set_Lang();
+}
+
+void TopicCsvActions::Set_Lang() {
+    export_->setText(caption_text(state_.msg(kExportCaption)));
+    export_->setToolTip(to_qstring(state_.msg(kExportHint)));
+    import_->setText(caption_text(state_.msg(kImportCaption)));
+    import_->setToolTip(to_qstring(state_.msg(kImportHint)));
+}
+
+QString TopicCsvActions::start_folder() const {
+    if (!last_folder_.isEmpty()) return last_folder_;
+    return to_qstring(path_to_utf8(state_.Project_Folder));
+}
+
+QString TopicCsvActions::file_filter() const {
+    return to_qstring(state_.msg(kCsvFilter)) + QStringLiteral(";;") + to_qstring(state_.msg(kAllFilter));
+}
+
+void TopicCsvActions::Btn_ExportCSVClick() {
+    const TopicTableKind kind = editor_.active_table();
+    EditGridView& view = editor_.grid_view(kind);
+    view.finish_editing();
+    const QString name = to_qstring(state_.settings.Project_Name) +
+                         (kind == TopicTableKind::Publish ? QStringLiteral("_publish.csv") : QStringLiteral("_subscribe.csv"));
+    const QString file = choose_file_(&editor_, true, dialog_caption(state_.msg(kExportCaption)),
+                                      start_folder() + QLatin1Char('/') + name, file_filter());
+    if (file.isEmpty()) return;
+    last_folder_ = QFileInfo(file).absolutePath();
+    const TopicTable table = topic_table_of_grid(view.grid_model().grid(), kind);
+    write_file_atomically(utf8_to_path(to_utf8(file)), topic_csv_text(table));
+}
+
+void TopicCsvActions::Btn_ImportCSVClick() {
+    const TopicTableKind kind = editor_.active_table();
+    EditGridView& view = editor_.grid_view(kind);
+    view.finish_editing();
+    const QString file = choose_file_(&editor_, false, dialog_caption(state_.msg(kImportCaption)), start_folder(),
+                                      file_filter());
+    if (file.isEmpty()) return;
+    last_folder_ = QFileInfo(file).absolutePath();
+    const std::string bytes = read_file_bytes(utf8_to_path(to_utf8(file)));
+    TopicCsvRead imported = import_topic_csv(bytes, kind, state_.messages);
+    if (!imported.ok()) {
+        std::string text = fill_in_message(state_.msg(kNotImported), {to_utf8(QFileInfo(file).fileName())});
+        for (std::size_t i = 0; i < imported.errors.size() && i < kListedErrors; ++i) {
+            text += "\n" + topic_csv_error_text(imported.errors[i], state_.messages);
+        }
+        if (imported.errors.size() > kListedErrors) {
+            text += "\n" + fill_in_message(state_.msg(kMoreErrors), {std::to_string(imported.errors.size() - kListedErrors)});
+        }
+        prompter_.error(text);
+        return;
+    }
+    GridTableModel& model = view.grid_model();
+    if (grid_holds_data(model.grid()) &&
+        !prompter_.question(fill_in_message(state_.msg(kReplaceQuestion), {std::to_string(imported.table.row_count())}))) {
+        return;
+    }
+    fill_topic_grid(model.grid(), imported.table);
+    model.reload();
+    view.go_to({1, model.grid().shown_data_columns().front()});
+}
+
+}  // namespace tessera::gui

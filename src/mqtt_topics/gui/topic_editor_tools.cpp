@@ -1,0 +1,121 @@
+#include "mqtt_topics/gui/topic_editor_tools.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "common/gui/guarded.h"
+#include "common/gui/qt_text.h"
+#include "common/project_error.h"
+#include "mqtt_topics/gui/data_map_window.h"
+#include "mqtt_topics/gui/edit_grid_view.h"
+#include "mqtt_topics/gui/grid_clipboard_keys.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+#include "mqtt_topics/gui/topic_csv_actions.h"
+#include "pargen/pargen_file.h"
+
+namespace tessera::gui {
+
+namespace {
+
+// The EtherNet/IP sizes of the project, as the settings dialog reads them; a settings file
+// that cannot be read gives the sizes of a new project (the map is a view, not a check).
+ExchangedBytes project_exchanged_bytes(const AppState& state) {
+    try {
+        const TParGenSettings settings = load_pargen_file(state.ParGen_File);
+        return exchanged_bytes(settings.text("EtherNetIP_NB_Input"), settings.text("EtherNetIP_NB_Output"));
+    } catch (const ProjectError&) {
+        const TParGenSettings settings = TParGenSettings::new_project();
+        return exchanged_bytes(settings.text("EtherNetIP_NB_Input"), settings.text("EtherNetIP_NB_Output"));
+    }
+}
+
+}  // namespace
+
+TopicEditorTools::TopicEditorTools(TFMQTT_Set_Topic& editor, AppState& state, Prompter& prompter)
+    : QObject(&editor), editor_(editor), state_(state), prompter_(prompter) {
+    csv_ = new TopicCsvActions(editor_, state_, prompter_);
+    map_button_ = editor_.add_panel_button(QStringLiteral("Btn_DataMap"));
+    map_window_ = new DataMapWindow(state_.messages, &editor_);
+    map_window_->setWindowFlag(Qt::Window);
+    connect(map_button_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, [this] { Btn_DataMapClick(); }); });
+    connect(map_window_, &DataMapWindow::row_clicked, this, &TopicEditorTools::select_row);
+    // The map belongs to this opening of the editor.
+    connect(&editor_, &QDialog::finished, map_window_, &QWidget::close);
+    for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+        EditGridView& view = editor_.grid_view(kind);
+        new GridClipboardKeys(view, state_.messages, prompter_);
+        GridTableModel& model = view.grid_model();
+        connect(&model, &QAbstractItemModel::dataChanged, this, &TopicEditorTools::schedule_map_update);
+        connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+            // The editor reopened (or a table was replaced): the project's sizes may have changed.
+            exchanged_ = project_exchanged_bytes(state_);
+            schedule_map_update();
+        });
+    }
+    Set_Lang();
+}
+
+void TopicEditorTools::Set_Lang() {
+    map_button_->setText(caption_text(state_.msg(data_map_message::kTitle)));
+    map_button_->setToolTip(to_qstring(state_.msg(data_map_message::kButtonHint)));
+    csv_->Set_Lang();
+    map_window_->Set_Lang();
+}
+
+void TopicEditorTools::Btn_DataMapClick() {
+    exchanged_ = project_exchanged_bytes(state_);
+    update_map();
+    if (!map_window_->isVisible()) place_map_window();
+    map_window_->show();
+    map_window_->raise();
+    map_window_->activateWindow();
+}
+
+// Beside the editor rather than over its grid: below it when the screen has room, else above.
+void TopicEditorTools::place_map_window() {
+    const QScreen* screen = editor_.screen();
+    if (screen == nullptr) return;
+    const QRect free = screen->availableGeometry();
+    const QRect editor = editor_.frameGeometry();
+    const QSize size = map_window_->frameGeometry().size();
+    QPoint at(editor.left(), editor.bottom() + 1);
+    if (at.y() + size.height() > free.bottom()) at.setY(editor.top() - size.height());
+    if (at.y() < free.top()) return;  // no room: where the window system puts it
+    at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - size.width())));
+    map_window_->move(at);
+}
+
+// Edits come cell by cell; the map is drawn again once the burst is over.
+void TopicEditorTools::schedule_map_update() {
+    if (update_pending_ || !map_window_->isVisible()) return;
+    update_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        update_pending_ = false;
+        update_map();
+    });
+}
+
+void TopicEditorTools::update_map() {
+    map_window_->show_map(build_data_map(editor_.editor().tables(), exchanged_));
+}
+
+void TopicEditorTools::select_row(TopicTableKind kind, std::size_t row) {
+    auto* pages = editor_.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    auto* page = editor_.findChild<QWidget*>(kind == TopicTableKind::Publish ? QStringLiteral("TS_MQTT_Publish")
+                                                                               : QStringLiteral("TS_MQTT_Subscribe"));
+    if (pages != nullptr && page != nullptr) pages->setCurrentWidget(page);
+    EditGridView& view = editor_.grid_view(kind);
+    const GridModel& grid = view.grid_model().grid();
+    if (row < 1 || row > grid.last_row()) return;
+    view.go_to({row, grid.shown_data_columns().front()});
+    view.selectRow(static_cast<int>(row - 1));
+    view.setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace tessera::gui

@@ -1,0 +1,220 @@
+// The topic editor's Data Map window, CSV export and import, and the system clipboard in its
+// grids, as the application builds them, on a project in a fresh program folder.
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <string>
+
+#include "app/gui/application.h"
+#include "app/project_store.h"
+#include "lang/message_table.h"
+#include "mqtt_topics/gui/data_map_window.h"
+#include "mqtt_topics/gui/edit_grid_view.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+#include "mqtt_topics/gui/topic_csv_actions.h"
+#include "mqtt_topics/gui/topic_editor_tools.h"
+#include "mqtt_topics/topic_csv.h"
+#include "mqtt_topics/topic_file.h"
+#include "mqtt_topics/topic_grid.h"
+#include "support/gui/gui_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace tessera;
+using namespace tessera::testing;
+using gui::EditGridView;
+
+namespace {
+
+constexpr auto Pub = TopicTableKind::Publish;
+constexpr auto Sub = TopicTableKind::Subscribe;
+
+void click(QWidget* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
+
+TopicRow row_of(const TopicTable& table, const std::string& topic, const char* position, const char* dimension) {
+    TopicRow row = table.empty_row();
+    row[kTopicColumn] = topic;
+    row[*table.column_of("DataType")] = "Int";
+    row[*table.column_of("Position")] = position;
+    row[*table.column_of("Dimension")] = dimension;
+    return row;
+}
+
+// The application with the project "Line 1" active and a topic file: three publish rows, and
+// two subscribe rows writing the same bytes.
+struct EditorRig {
+    AppRig rig;
+    TFMQTT_Set_Topic* dialog = nullptr;
+    TopicTables tables;
+
+    EditorRig() {
+        rig.start();
+        create_new_project(rig.state, "Line 1");
+        dialog = &rig.app->topic_editor();
+        tables.publish.append_row(row_of(tables.publish, "p/1", "0", "4"));
+        tables.publish.append_row(row_of(tables.publish, "p/2", "4", "2"));
+        tables.publish.append_row(row_of(tables.publish, "p/3", "100", "8"));
+        tables.subscribe.append_row(row_of(tables.subscribe, "s/1", "10", "4"));
+        tables.subscribe.append_row(row_of(tables.subscribe, "s/2", "12", "2"));
+        save_topic_file(rig.state.Topic_File, tables);
+    }
+    void open() {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+    gui::TopicEditorTools& tools() const { return *dialog->findChild<gui::TopicEditorTools*>(); }
+    EditGridView& view(TopicTableKind kind) const { return dialog->grid_view(kind); }
+    GridModel& grid(TopicTableKind kind) const { return view(kind).grid_model().grid(); }
+    void set_cell(TopicTableKind kind, std::size_t row, std::size_t field, const QString& text) {
+        QAbstractItemModel& m = *view(kind).model();
+        m.setData(m.index(static_cast<int>(row) - 1, static_cast<int>(grid_column_of(field))), text, Qt::EditRole);
+    }
+    void show_page(TopicTableKind kind) {
+        child<QTabWidget>(dialog, "PageControl1")
+            ->setCurrentWidget(child<QWidget>(dialog, kind == Pub ? "TS_MQTT_Publish" : "TS_MQTT_Subscribe"));
+    }
+    void key(TopicTableKind kind, QKeySequence::StandardKey which) {
+        const QKeySequence sequence(which);
+        view(kind).setFocus();
+        QTest::keySequence(&view(kind), sequence);
+    }
+};
+
+}  // namespace
+
+class TopicEditorToolsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        cancel_modal_actions();
+        QVERIFY(no_window_left_open());
+    }
+
+    void dataMapOpensFromTheEditorFollowsTheGridAndSelectsAClickedRow() {
+        EditorRig r;
+        r.open();
+        QCOMPARE(child<QPushButton>(r.dialog, "Btn_DataMap")->text(), r.rig.msg(1150));
+        click(r.dialog, "Btn_DataMap");
+        gui::DataMapWindow& map = r.tools().data_map();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QCOMPARE(map.bar(Pub).segments().size(), std::size_t{3});
+        QCOMPARE(map.bar(Sub).segments().size(), std::size_t{2});
+        QVERIFY(map.bar(Sub).segments()[0].warning);
+
+        // An edit in the grid shows at once, without saving.
+        r.set_cell(Pub, 4, publish_column::Topic, "p/4");
+        r.set_cell(Pub, 4, publish_column::Position, "1438");
+        r.set_cell(Pub, 4, publish_column::Dimension, "4");
+        QTRY_COMPARE(map.bar(Pub).segments().size(), std::size_t{4});
+        QVERIFY(map.bar(Pub).segments().back().warning);
+
+        // A click on the second subscribe row's segment selects it on the subscribe page.
+        gui::DataAreaBar& out = map.bar(Sub);
+        const auto segment = std::find_if(out.segments().begin(), out.segments().end(),
+                                          [](const auto& s) { return s.row == 2; });
+        QTest::mouseClick(&out, Qt::LeftButton, {}, segment->rect.center().toPoint());
+        QCOMPARE(child<QTabWidget>(r.dialog, "PageControl1")->currentWidget()->objectName(),
+                 QString("TS_MQTT_Subscribe"));
+        QCOMPARE(r.view(Sub).current_cell().row, std::size_t{2});
+
+        const std::string before = read_bytes(r.rig.state.Topic_File);
+        click(r.dialog, "Btn_Cancel");
+        QVERIFY(!map.isVisible());
+        QCOMPARE(read_bytes(r.rig.state.Topic_File), before);
+    }
+
+    void exportWritesTheGridAndImportReplacesItUntilCancel() {
+        EditorRig r;
+        r.open();
+        gui::TopicCsvActions& csv = r.tools().csv();
+        QString asked_start;
+        QString answer;
+        csv.set_file_chooser([&](QWidget*, bool, const QString&, const QString& start, const QString&) {
+            asked_start = start;
+            return answer;
+        });
+        const fs::path exported = r.rig.home / "pub.csv";
+        answer = QString::fromStdString(exported.string());
+        r.set_cell(Pub, 2, publish_column::Mnemonic, "not saved yet; \"quoted\"");
+        click(r.dialog, "Btn_ExportCSV");
+        TopicTable expected = r.tables.publish;
+        expected.set_cell(1, publish_column::Mnemonic, "not saved yet; \"quoted\"");
+        QCOMPARE(read_bytes(exported), topic_csv_text(expected));
+        QVERIFY(asked_start.endsWith("Line 1_publish.csv"));
+
+        // A file with two bad rows: every error listed, the grid unchanged.
+        const std::string before = read_bytes(r.rig.state.Topic_File);
+        const fs::path bad = r.rig.home / "bad.csv";
+        write_bytes(bad, "Topic;DataType;Dimension;Position\r\nx;Int;3;0\r\ny;;1;0\r\n");
+        answer = QString::fromStdString(bad.string());
+        click(r.dialog, "Btn_ImportCSV");
+        QCOMPARE(r.rig.prompter.errors(),
+                 QStringList{"The file \"bad.csv\" was not imported; nothing changed:\n"
+                             "line 2, column Dimension: " + r.rig.msg(753) + "\n"
+                             "line 3, column DataType: " + r.rig.msg(752)});
+        QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("p/1"));
+        QCOMPARE(asked_start, QString::fromStdString(r.rig.home.path().string()));  // the folder last used
+
+        // A good file replaces the grid after the question; Cancel then leaves the file as it was.
+        const fs::path good = r.rig.home / "good.csv";
+        write_bytes(good, "\xEF\xBB\xBFTopic,DataType,Dimension,Position\r\nnew/1,Float,4,20\r\n");
+        answer = QString::fromStdString(good.string());
+        r.rig.prompter.answer_next(true);
+        click(r.dialog, "Btn_ImportCSV");
+        QCOMPARE(r.rig.prompter.texts().last(), r.rig.msg(1186).replace("%1", "1"));
+        QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("new/1"));
+        QCOMPARE(QString::fromStdString(r.grid(Pub).cell(2, grid_column_of(kTopicColumn))), QString());
+        QCOMPARE(QString::fromStdString(r.grid(Sub).cell(1, grid_column_of(kTopicColumn))), QString("s/1"));
+        click(r.dialog, "Btn_Cancel");
+        QCOMPARE(read_bytes(r.rig.state.Topic_File), before);
+        QCOMPARE(r.rig.prompter.unexpected_questions(), 0);
+    }
+
+    void copyOfThreeRowsPastedOverDataAsksOnce() {
+        EditorRig r;
+        r.open();
+        for (std::size_t row = 10; row <= 12; ++row) r.set_cell(Pub, row, publish_column::Topic, "old");
+        EditGridView& v = r.view(Pub);
+        const QAbstractItemModel& m = *v.model();
+        v.selectionModel()->select(QItemSelection(m.index(0, 0), m.index(2, m.columnCount() - 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+        r.key(Pub, QKeySequence::Copy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied.count("\r\n"), 3);
+        QVERIFY(copied.startsWith("p/1\t"));
+
+        v.go_to({10, grid_column_of(kTopicColumn)});
+        r.rig.prompter.answer_next(true);
+        r.key(Pub, QKeySequence::Paste);
+        QCOMPARE(r.rig.prompter.texts(), QStringList{r.rig.msg(1100)});
+        for (std::size_t row = 0; row < 3; ++row) {
+            for (const std::size_t c : r.grid(Pub).shown_data_columns()) {
+                QCOMPARE(r.grid(Pub).cell(10 + row, c), r.grid(Pub).cell(1 + row, c));
+            }
+        }
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    void aPastePastRow1024IsRefused() {
+        EditorRig r;
+        r.open();
+        r.show_page(Sub);
+        QGuiApplication::clipboard()->setText("a\t0\r\nb\t1\r\nc\t2\r\n");
+        r.set_cell(Sub, 1024, subscribe_column::Topic, "last");
+        r.view(Sub).go_to({1023, grid_column_of(kTopicColumn)});
+        r.key(Sub, QKeySequence::Paste);
+        QCOMPARE(r.rig.prompter.errors(), QStringList{r.rig.msg(1188)});
+        QCOMPARE(r.grid(Sub).cell(1023, grid_column_of(kTopicColumn)), std::string());
+        QCOMPARE(r.grid(Sub).cell(1024, grid_column_of(kTopicColumn)), std::string("last"));
+        click(r.dialog, "Btn_Cancel");
+    }
+};
+
+QTEST_MAIN(TopicEditorToolsTest)
+#include "topic_editor_tools_test.moc"
