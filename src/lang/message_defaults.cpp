@@ -277,7 +277,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1158, "%1 rows %2 \"%3\" and %4 \"%5\" both write bytes %6 to %7"},
         {1159, "%1 row %2 \"%3\": bytes %4 to %5 lie beyond the %6 bytes exchanged with the PLC"},
         {1160, "%1 row %2 \"%3\": Position \"%4\" and Dimension \"%5\" give no byte range; the row is not mapped"},
-        {1161, "Row %1: %2\n%3, bytes %4 to %5"},
+        {1161, "Row %1: %2 (%3, bytes %4 to %5)"},
         {1162, "Close"},
         {1163, "No warnings"},
         {1164, "Warnings and notes"},

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(out.segments()[0].rect.top() < out.segments()[1].rect.top());
         QVERIFY(out.segments()[0].warning && out.segments()[1].warning && !out.segments()[2].warning);
         QVERIFY(out.segments()[2].rect.left() > out.segments()[1].rect.right());
-        QCOMPARE(in.segment_tip(2), QString("Row 2: p/b\nInt, bytes 100 to 101"));
+        QCOMPARE(in.segment_tip(2), QString("Row 2: p/b (Int, bytes 100 to 101)"));
 
         QSignalSpy clicked(&window, &DataMapWindow::row_clicked);
         QTest::mouseClick(&out, Qt::LeftButton, {}, out.segments()[2].rect.center().toPoint());

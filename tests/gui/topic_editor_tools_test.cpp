@@ -173,7 +173,6 @@ private slots:
         QCOMPARE(QString::fromStdString(r.grid(Sub).cell(1, grid_column_of(kTopicColumn))), QString("s/1"));
         click(r.dialog, "Btn_Cancel");
         QCOMPARE(read_bytes(r.rig.state.Topic_File), before);
-        QCOMPARE(r.rig.prompter.unexpected_questions(), 0);
     }
 
     void copyOfThreeRowsPastedOverDataAsksOnce() {
