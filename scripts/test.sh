@@ -11,12 +11,18 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-echo "== core tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_GUI=OFF -DTESSERA_BENCH=OFF \
+echo "== core, tools and offscreen dialog tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+# The dialog tests run on Qt's offscreen platform (set per test). Qt itself is not instrumented
+# and keeps memory until the process ends, so leaks are checked in the core and tools tests
+# only; memory errors and undefined behaviour everywhere. The install and package tests are
+# the release tree's.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_GUI=ON -DTESSERA_BENCH=OFF \
       -DTESSERA_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^(gui_|e2e_|install$|deb_package$)'
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -R '^(gui_|e2e_)'
 
 echo "== fuzz targets (libFuzzer, short runs over the seed corpora)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
