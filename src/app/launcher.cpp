@@ -4,31 +4,42 @@
 
 namespace tessera {
 
+ProgramRun::ProgramRun(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                       bool hidden, Clock& clock, std::uint32_t limit_ms)
+    : clock_(clock), limit_ms_(limit_ms), start_ms_(clock.now_ms()),
+      process_(start_process(program, arguments, hidden, reason_)) {}
+
+ProgramRun::~ProgramRun() = default;
+
+std::uint64_t ProgramRun::elapsed_ms() const { return clock_.now_ms() - start_ms_; }
+
+std::optional<LaunchOutcome> ProgramRun::poll() {
+    LaunchOutcome outcome;
+    outcome.elapsed_ms = elapsed_ms();
+    if (!process_) {
+        outcome.state = LaunchOutcome::State::NotStarted;
+        outcome.reason = reason_;
+        return outcome;
+    }
+    if (const std::optional<ProgramEnd> end = process_->poll_end()) {
+        outcome.state = LaunchOutcome::State::Ended;
+        outcome.end = *end;
+        return outcome;
+    }
+    if (outcome.elapsed_ms >= limit_ms_) {
+        outcome.state = LaunchOutcome::State::StillRunning;
+        return outcome;
+    }
+    return std::nullopt;
+}
+
 LaunchOutcome Start_Program(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments, bool hidden, Clock& clock,
                             const WaitPoll& poll, std::uint32_t limit_ms) {
-    LaunchOutcome outcome;
-    const std::uint64_t start = clock.now_ms();
-    std::unique_ptr<ProgramProcess> process = start_process(program, arguments, hidden, outcome.reason);
-    if (!process) {
-        outcome.state = LaunchOutcome::State::NotStarted;
-        outcome.elapsed_ms = clock.now_ms() - start;
-        return outcome;
-    }
+    ProgramRun run(program, arguments, hidden, clock, limit_ms);
     for (;;) {
-        const std::uint64_t elapsed = clock.now_ms() - start;
-        if (const std::optional<ProgramEnd> end = process->poll_end()) {
-            outcome.state = LaunchOutcome::State::Ended;
-            outcome.end = *end;
-            outcome.elapsed_ms = elapsed;
-            return outcome;
-        }
-        if (elapsed >= limit_ms) {
-            outcome.state = LaunchOutcome::State::StillRunning;
-            outcome.elapsed_ms = elapsed;
-            return outcome;
-        }
-        if (poll) poll(elapsed);
+        if (std::optional<LaunchOutcome> outcome = run.poll()) return *outcome;
+        if (poll) poll(run.elapsed_ms());
         clock.sleep_ms(kProgramPollMs);
     }
 }

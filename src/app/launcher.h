@@ -55,6 +55,32 @@ std::unique_ptr<ProgramProcess> start_process(const std::filesystem::path& progr
 // GUI uses it to keep its windows painted while user input stays blocked.
 using WaitPoll = std::function<void(std::uint64_t elapsed_ms)>;
 
+// A started program watched step by step: each look (poll) says whether it has ended or the
+// limit has passed, and never blocks. The update dialog looks every 10 ms from a timer;
+// Start_Program loops over it.
+class ProgramRun {
+public:
+    // Starts the program (see start_process); the time counts from here.
+    ProgramRun(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               bool hidden, Clock& clock, std::uint32_t limit_ms = kProgramTimeLimitMs);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The outcome once there is one: not started, ended, or still running at the limit (then
+    // left running, never terminated). Nothing while the program runs within the limit.
+    std::optional<LaunchOutcome> poll();
+    std::uint64_t elapsed_ms() const;
+    std::uint32_t limit_ms() const { return limit_ms_; }
+
+private:
+    Clock& clock_;
+    std::uint32_t limit_ms_;
+    std::uint64_t start_ms_;
+    std::string reason_;  // before process_: starting the process fills it
+    std::unique_ptr<ProgramProcess> process_;
+};
+
 // Starts the program with the arguments (window hidden when hidden is true) and waits
 // until it has ended, looking every 10 ms, or until limit_ms have passed. A program that
 // cannot be started returns at once; a program that outlives the limit is left running,

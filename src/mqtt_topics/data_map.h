@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/message_fill.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {

@@ -5,7 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "lang/message_fill.h"
+
 namespace tessera {
+
+// The reasons an echo request fails, as messages of the table.
+namespace echo_message {
+inline constexpr int kNotAnAddress = 1045;        // "\"%1\" is not an IPv4 address"
+inline constexpr int kNotPermitted = 1046;        // ping socket refused, raw socket needs rights
+inline constexpr int kNoSocket = 1047;            // "no ICMP socket can be opened: %1"
+inline constexpr int kCannotSend = 1048;          // "the echo request to %1 cannot be sent: %2"
+inline constexpr int kWaitFailed = 1049;          // "waiting for the reply failed: %1"
+inline constexpr int kNoIcmpHelper = 1050;        // "the system's ICMP helper cannot be opened"
+inline constexpr int kCannotSendCode = 1051;      // "... cannot be sent (error %2)"
+}  // namespace echo_message
 
 // One ICMP echo request and what became of it.
 struct EchoOutcome {
@@ -17,7 +30,7 @@ struct EchoOutcome {
     };
     Status status = Status::NoAnswer;
     std::size_t bytes_received = 0;  // ICMP bytes of the reply (header and data)
-    std::string reason;              // NotPermitted, Failed: the system's reason in plain words
+    MessageRef reason;               // NotPermitted, Failed: why, as a message of the table
 };
 
 inline constexpr std::size_t kEchoPayloadBytes = 1024;

@@ -33,7 +33,7 @@ std::uint16_t internet_checksum(const std::uint8_t* data, std::size_t size) {
 
 std::uint16_t read_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
-EchoOutcome outcome(EchoOutcome::Status status, std::string reason = {}, std::size_t bytes = 0) {
+EchoOutcome outcome(EchoOutcome::Status status, MessageRef reason = {}, std::size_t bytes = 0) {
     EchoOutcome o;
     o.status = status;
     o.reason = std::move(reason);
@@ -58,10 +58,10 @@ public:
         sockaddr_in target{};
         target.sin_family = AF_INET;
         if (::inet_pton(AF_INET, host.c_str(), &target.sin_addr) != 1) {
-            return outcome(EchoOutcome::Status::Failed, "\"" + host + "\" is not an IPv4 address");
+            return outcome(EchoOutcome::Status::Failed, {echo_message::kNotAnAddress, {host}});
         }
         if (fd_ < 0) {
-            std::string reason;
+            MessageRef reason;
             if (!open_socket(reason)) return outcome(EchoOutcome::Status::NotPermitted, reason);
         }
         ++sequence_;
@@ -82,14 +82,13 @@ public:
                             sizeof target);
         } while (sent < 0 && errno == EINTR);
         if (sent < 0) {
-            return outcome(EchoOutcome::Status::Failed,
-                           "the echo request to " + host + " cannot be sent: " + std::strerror(errno));
+            return outcome(EchoOutcome::Status::Failed, {echo_message::kCannotSend, {host, std::strerror(errno)}});
         }
         return wait_for_reply(target.sin_addr);
     }
 
 private:
-    bool open_socket(std::string& reason) {
+    bool open_socket(MessageRef& reason) {
         // The ping socket: no privilege needed where the group range allows it; the kernel
         // sets the identifier and passes only our own replies.
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -105,12 +104,9 @@ private:
         }
         const int raw_error = errno;
         if (refused(ping_error) && refused(raw_error)) {
-            reason = "ICMP echo is not permitted for this program: the ping socket is refused "
-                     "(see net.ipv4.ping_group_range) and a raw socket needs administrator "
-                     "rights (CAP_NET_RAW)";
+            reason = {echo_message::kNotPermitted, {}};
         } else {
-            reason = std::string("no ICMP socket can be opened: ") +
-                     std::strerror(refused(raw_error) ? ping_error : raw_error);
+            reason = {echo_message::kNoSocket, {std::strerror(refused(raw_error) ? ping_error : raw_error)}};
         }
         return false;
     }
@@ -126,8 +122,7 @@ private:
             const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
             if (ready < 0 && errno == EINTR) continue;
             if (ready < 0) {
-                return outcome(EchoOutcome::Status::Failed, std::string("waiting for the reply failed: ") +
-                                                                std::strerror(errno));
+                return outcome(EchoOutcome::Status::Failed, {echo_message::kWaitFailed, {std::strerror(errno)}});
             }
             if (ready == 0) return outcome(EchoOutcome::Status::NoAnswer);
             sockaddr_in source{};

@@ -31,12 +31,12 @@ public:
         IN_ADDR address{};
         if (InetPtonA(AF_INET, host.c_str(), &address) != 1) {
             result.status = EchoOutcome::Status::Failed;
-            result.reason = "\"" + host + "\" is not an IPv4 address";
+            result.reason = {echo_message::kNotAnAddress, {host}};
             return result;
         }
         if (handle_ == INVALID_HANDLE_VALUE) {
             result.status = EchoOutcome::Status::NotPermitted;
-            result.reason = "the system's ICMP helper cannot be opened";
+            result.reason = {echo_message::kNoIcmpHelper, {}};
             return result;
         }
         std::vector<unsigned char> payload(kEchoPayloadBytes);
@@ -51,8 +51,7 @@ public:
                 result.status = EchoOutcome::Status::NoAnswer;
             } else {
                 result.status = EchoOutcome::Status::Failed;
-                result.reason = "the echo request to " + host + " cannot be sent (error " +
-                                std::to_string(error) + ")";
+                result.reason = {echo_message::kCannotSendCode, {host, std::to_string(error)}};
             }
             return result;
         }

@@ -1,11 +1,11 @@
 #include "update/reachability.h"
 
 #include "common/clock.h"
+#include "lang/message_table.h"
 
 namespace tessera {
 
-PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock,
-                    const std::function<void()>& process_events) {
+PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock) {
     PingCheck check;
     const std::uint64_t start = clock.now_ms();
     int answers = 0;
@@ -24,7 +24,6 @@ PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock,
                              : kPingNotAnswered;
         // The echo has its outcome already: one pause before the next request.
         clock.sleep_ms(kPingPauseMs);
-        if (process_events) process_events();
         if (check.ping_res == kPingAnswered) ++answers;
         if (answers >= kPingAnswersNeeded || clock.now_ms() - start > kPingCheckMs) break;
     }
@@ -34,9 +33,17 @@ PingCheck Send_Ping(const std::string& target, EchoClient& echo, Clock& clock,
 
 CheckMessage failed_check_message(const PingCheck& check) {
     CheckMessage message;
-    message.index = check.ping_res == kPingNotAnswered ? 1036 : 1037;
+    const bool silent = check.ping_res == kPingNotAnswered;
+    message.severity = silent ? CheckMessage::Severity::Warning : CheckMessage::Severity::Error;
+    message.index = silent ? 1036 : 1037;
     if (check.failure) message.reason = check.failure->reason;
     return message;
+}
+
+std::string CheckMessage::text(const MessageTable& messages) const {
+    std::string text = messages[index];
+    if (!reason.empty()) text += "\n" + reason.text(messages);
+    return text;
 }
 
 }  // namespace tessera

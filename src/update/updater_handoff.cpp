@@ -41,9 +41,8 @@ UpdateJob update_job_for(const AppState& state, const std::string& ip_address, U
     return job;
 }
 
-LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, UpdateOption option,
-                              bool read_back, Clock& clock, const WaitPoll& poll,
-                              std::uint32_t limit_ms) {
+void prepare_update(AppState& state, const std::string& ip_address, UpdateOption option,
+                    bool read_back) {
     state.settings.Last_IP = ip_address;
     state.Update_Option = static_cast<int>(option);
     state.Read_Back = read_back;
@@ -52,22 +51,37 @@ LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, Up
         throw ProjectError(state.msg(kUnwritableJobFolderMessage) + *folder);
     }
     Compile_XML_Parameter_New_Boot(job, state.Program_Folder);
+}
+
+std::unique_ptr<ProgramRun> start_updater(const AppState& state, Clock& clock, std::uint32_t limit_ms) {
+    return std::make_unique<ProgramRun>(updater_program_path(state.Program_Folder),
+                                        std::vector<std::string>{}, false, clock, limit_ms);
+}
+
+LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, UpdateOption option,
+                              bool read_back, Clock& clock, const WaitPoll& poll,
+                              std::uint32_t limit_ms) {
+    prepare_update(state, ip_address, option, read_back);
     return Start_Program(updater_program_path(state.Program_Folder), {}, false, clock, poll, limit_ms);
 }
 
-std::string describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms) {
+MessageRef describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms) {
     switch (outcome.state) {
         case LaunchOutcome::State::NotStarted:
-            return "The updater could not be started: " + outcome.reason;
+            return {updater_message::kNotStarted, {outcome.reason}};
         case LaunchOutcome::State::StillRunning:
-            return "The updater is still running after " + seconds(limit_ms) + " s.";
+            return {updater_message::kStillRunning, {seconds(limit_ms)}};
         case LaunchOutcome::State::Ended:
             if (outcome.end.signal != 0) {
-                return "The updater was ended by signal " + std::to_string(outcome.end.signal) + ".";
+                return {updater_message::kEndedBySignal, {std::to_string(outcome.end.signal)}};
             }
-            return "The updater ended with code " + std::to_string(outcome.end.exit_code) + ".";
+            return {updater_message::kEndedWithCode, {std::to_string(outcome.end.exit_code)}};
     }
     return {};
+}
+
+MessageRef updater_running_message(std::uint64_t elapsed_ms, std::uint32_t limit_ms) {
+    return {updater_message::kRunning, {std::to_string(elapsed_ms / 1000), std::to_string((limit_ms + 999) / 1000)}};
 }
 
 }  // namespace tessera

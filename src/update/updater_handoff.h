@@ -2,12 +2,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/launcher.h"
+#include "lang/message_fill.h"
 #include "update/job_file.h"
 
 namespace tessera {
+
+// The texts about the updater, as messages of the table.
+namespace updater_message {
+inline constexpr int kNotStarted = 1039;     // "The updater could not be started: %1"
+inline constexpr int kStillRunning = 1040;   // "The updater is still running after %1 s."
+inline constexpr int kEndedBySignal = 1041;  // "The updater was ended by signal %1."
+inline constexpr int kEndedWithCode = 1042;  // "The updater ended with code %1."
+inline constexpr int kRunning = 1043;        // "The updater is running: %1 s (... at most %2 s)."
+inline constexpr int kProgressTitle = 1044;  // "Ethernet_Update"
+}  // namespace updater_message
 
 class Clock;
 struct AppState;
@@ -22,17 +34,28 @@ UpdateJob update_job_for(const AppState& state, const std::string& ip_address, U
 // The message that names a folder whose path cannot stand in the job file.
 inline constexpr int kUnwritableJobFolderMessage = 50;
 
-// What the update dialog does once the device has answered: remembers the address and the
-// choices in the state (Last_IP, Update_Option, Read_Back), writes Ethernet_Update.xml into
-// the program folder, starts the updater without arguments and waits for its end or the
-// limit. Throws ProjectError when the job file cannot be written, or with message 50 and the
-// folder when a folder's path cannot stand in the job; the updater is then not started and
-// nothing is written.
+// What the update dialog does first once the device has answered: remembers the address and
+// the choices in the state (Last_IP, Update_Option, Read_Back) and writes Ethernet_Update.xml
+// into the program folder. Throws ProjectError when the job file cannot be written, or with
+// message 50 and the folder when a folder's path cannot stand in the job; nothing is written
+// then.
+void prepare_update(AppState& state, const std::string& ip_address, UpdateOption option,
+                    bool read_back);
+
+// Then: starts the updater without arguments, to be watched until its end or the limit.
+std::unique_ptr<ProgramRun> start_updater(const AppState& state, Clock& clock,
+                                          std::uint32_t limit_ms = kProgramTimeLimitMs);
+
+// Both steps and the wait in one call (blocking): prepare_update, then Start_Program. The
+// updater is not started when prepare_update throws.
 LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, UpdateOption option,
                               bool read_back, Clock& clock, const WaitPoll& poll = {},
                               std::uint32_t limit_ms = kProgramTimeLimitMs);
 
 // One line for the user about how the updater ended.
-std::string describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms = kProgramTimeLimitMs);
+MessageRef describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms = kProgramTimeLimitMs);
+
+// The progress window's line while the updater runs: whole seconds so far and the limit.
+MessageRef updater_running_message(std::uint64_t elapsed_ms, std::uint32_t limit_ms);
 
 }  // namespace tessera

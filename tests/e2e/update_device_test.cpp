@@ -82,6 +82,8 @@ private slots:
                 QTest::keyClicks(field, octets[i - 1]);
             }
             click(d, "Btn_Update");
+            // The check and the updater run as steps after the click; the dialog stays locked.
+            if (!QTest::qWaitFor([&] { return !boot.busy(); }, 30000)) return;
             status = child<QLabel>(d, "L_Updater_Status")->text();
             click(d, "Btn_Cancel");
         });

@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/project_store.h"
@@ -33,22 +36,38 @@ namespace {
 
 using S = EchoOutcome::Status;
 
-// An echo client that answers from a script (the last entry repeats) and lets the test look
-// at the dialog while a request is on its way.
+// An echo client that answers from a script (the last entry repeats). It runs on the dialog's
+// worker thread; with `hold` set, each request waits until the test lets it go, so the test can
+// look at the dialog while a request is on its way.
 struct EchoScript {
+    std::mutex mutex;
     std::deque<EchoOutcome> outcomes;
     std::vector<std::string> hosts;
-    std::function<void()> during_request;
     FakeClock* clock = nullptr;
     std::uint64_t takes_ms = 1;
+    std::atomic<bool> hold{false};
+    std::atomic<int> waiting{0};  // requests waiting for the test
+
+    std::size_t sent() {
+        std::lock_guard lock(mutex);
+        return hosts.size();
+    }
 };
 
 class ScriptedEcho final : public EchoClient {
 public:
     explicit ScriptedEcho(EchoScript& script) : script_(script) {}
     EchoOutcome echo(const std::string& host) override {
-        script_.hosts.push_back(host);
-        if (script_.during_request) script_.during_request();
+        {
+            std::lock_guard lock(script_.mutex);
+            script_.hosts.push_back(host);
+        }
+        if (script_.hold) {
+            ++script_.waiting;
+            while (script_.hold) std::this_thread::yield();
+            --script_.waiting;
+        }
+        std::lock_guard lock(script_.mutex);
         if (script_.clock != nullptr) script_.clock->advance(script_.takes_ms);
         const EchoOutcome o = script_.outcomes.front();
         if (script_.outcomes.size() > 1) script_.outcomes.pop_front();
@@ -104,6 +123,11 @@ struct BootRig {
         ip(4)->setText(d);
     }
     void click_update() { QTest::mouseClick(find<QPushButton>("Btn_Update"), Qt::LeftButton); }
+    // Clicks "Execute Update Firmware" and lets the check and the updater run to their end.
+    bool update_and_wait() {
+        click_update();
+        return QTest::qWaitFor([this] { return !dialog->busy(); }, 30000);
+    }
     QString msg(int index) const { return QString::fromStdString(state.msg(index)); }
 };
 
@@ -249,7 +273,7 @@ private slots:
         rig.set_ip("127", "0", "0", "1");
         rig.find<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
         rig.find<QCheckBox>("CB_Update_Option_Read_Back")->setChecked(false);
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
 
         QCOMPARE(rig.prompter.texts(), QStringList());
         QCOMPARE(rig.script.hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
@@ -275,7 +299,7 @@ private slots:
         BootRig rig;
         rig.install_updater(3);
         rig.dialog->show();
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.texts(), QStringList());
         QCOMPARE(rig.dialog->updater_status(), QString("The updater ended with code 3."));
         rig.dialog->close();
@@ -300,7 +324,7 @@ private slots:
             }
             buttons_enabled = rig.find<QPushButton>("Btn_Cancel")->isEnabled();
         });
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QVERIFY2(progress_text.startsWith("The updater is running: 0 s"), qPrintable(progress_text));
         QVERIFY(!buttons_enabled);
         QCOMPARE(rig.dialog->updater_status(), QString("The updater is still running after 0.4 s."));
@@ -318,7 +342,7 @@ private slots:
         rig.script.takes_ms = 400;
         rig.dialog->show();
         rig.set_ip("10", "9", "8", "7");
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1036)});
         QCOMPARE(rig.prompter.shown()[0].kind, QtRecordingPrompter::Kind::Warning);
         QCOMPARE(int(rig.script.hosts.size()), 13);  // five seconds of requests
@@ -337,10 +361,14 @@ private slots:
     void anUnusableAddressOrNoPermissionIsAnError() {
         QFETCH(QString, reason);
         BootRig rig(false);
-        rig.script.outcomes = {{reason.startsWith("ICMP") ? S::NotPermitted : S::Failed, 0, reason.toStdString()}};
+        const bool refused = reason.startsWith("ICMP");
+        const MessageRef why = refused ? MessageRef{echo_message::kNotPermitted, {}}
+                                       : MessageRef{echo_message::kCannotSend, {"10.9.8.7", "Network is unreachable"}};
+        rig.script.outcomes = {{refused ? S::NotPermitted : S::Failed, 0, why}};
         rig.dialog->show();
-        rig.click_update();
-        QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1037) + "\n" + reason});
+        QVERIFY(rig.update_and_wait());
+        QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1037) + "\n" + QString::fromStdString(why.english())});
+        QVERIFY(rig.prompter.texts()[0].contains(reason));
         QCOMPARE(rig.prompter.shown()[0].kind, QtRecordingPrompter::Kind::Error);
         QCOMPARE(int(rig.script.hosts.size()), 1);
         QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
@@ -355,7 +383,7 @@ private slots:
         rig.dialog->set_services(services);
         rig.dialog->show();
         rig.set_ip("a", "b", "c", "d");
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1037) + "\n\"a.b.c.d\" is not an IPv4 address"});
         QCOMPARE(rig.dialog->ping_res, 0);
         rig.dialog->close();
@@ -365,32 +393,29 @@ private slots:
         BootRig rig(false);
         rig.script.outcomes = {silence(), silence(), reply(), reply()};
         rig.script.takes_ms = 400;
-        bool update_enabled = true, cancel_enabled = true, fields_enabled = true;
-        int clicks_during_check = 0;
-        QStringList status_during_check;
-        rig.script.during_request = [&] {
-            // The locked dialog says why it is locked.
-            status_during_check << rig.dialog->updater_status();
-            update_enabled &= rig.find<QPushButton>("Btn_Update")->isEnabled();
-            cancel_enabled &= rig.find<QPushButton>("Btn_Cancel")->isEnabled();
-            // What was checked is what the job gets: the address and choices cannot change.
-            fields_enabled &= rig.ip(1)->isEnabled() || rig.find<QComboBox>("CB_Update_Options")->isEnabled();
-            if (clicks_during_check++ == 0) {
-                // A second click, Escape and the close box change nothing.
-                rig.click_update();
-                QTest::keyClick(rig.dialog.get(), Qt::Key_Escape);
-                rig.dialog->close();
-            }
-        };
+        rig.script.hold = true;
         rig.install_updater(0);
         rig.dialog->show();
         rig.click_update();
-        QVERIFY(!update_enabled);
-        QVERIFY(!cancel_enabled);
-        QVERIFY(!fields_enabled);
-        QCOMPARE(int(rig.script.hosts.size()), 4);  // one check only
-        QCOMPARE(status_during_check,
-                 QStringList(4, "Checking whether the device at 192.168.2.205 answers (up to 5 s)..."));
+        // The click handler has returned; the first request waits on the worker.
+        QTRY_COMPARE(rig.script.waiting.load(), 1);
+        // The locked dialog says why it is locked.
+        QCOMPARE(rig.dialog->updater_status(),
+                 QString("Checking whether the device at 192.168.2.205 answers (up to 5 s)..."));
+        QVERIFY(rig.dialog->busy());
+        QVERIFY(!rig.find<QPushButton>("Btn_Update")->isEnabled());
+        QVERIFY(!rig.find<QPushButton>("Btn_Cancel")->isEnabled());
+        // What was checked is what the job gets: the address and choices cannot change.
+        QVERIFY(!rig.ip(1)->isEnabled());
+        QVERIFY(!rig.find<QComboBox>("CB_Update_Options")->isEnabled());
+        // A second click, Escape and the close box change nothing.
+        rig.dialog->Btn_UpdateClick();
+        QTest::keyClick(rig.dialog.get(), Qt::Key_Escape);
+        rig.dialog->close();
+        QVERIFY(rig.dialog->isVisible());
+        rig.script.hold = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->busy(), 30000);
+        QCOMPARE(int(rig.script.sent()), 4);  // one check only
         QVERIFY(rig.ip(1)->isEnabled());
         QVERIFY(rig.find<QPushButton>("Btn_Update")->isEnabled());
         QVERIFY(rig.find<QPushButton>("Btn_Cancel")->isEnabled());
@@ -421,8 +446,7 @@ private slots:
                 posted = true;
             });
         });
-        rig.click_update();
-        QCoreApplication::processEvents();
+        QVERIFY(rig.update_and_wait());
         QVERIFY(posted);
         QCOMPARE(int(rig.script.hosts.size()), 2);  // one check, one update
         QCOMPARE(rig.prompter.texts(), QStringList());
@@ -436,7 +460,7 @@ private slots:
         rig.install_updater(0);
         fs::create_directories(rig.home / "Ethernet_Update.xml" / "in the way");
         rig.dialog->show();
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.errors().size(), 1);
         QVERIFY2(rig.prompter.errors()[0].contains("Ethernet_Update.xml"), qPrintable(rig.prompter.errors()[0]));
         QVERIFY(!fs::exists(rig.home / "seen.xml"));
@@ -462,7 +486,7 @@ private slots:
     void aMissingUpdaterIsReported() {
         BootRig rig;
         rig.dialog->show();
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.errors().size(), 1);
         QVERIFY(rig.prompter.errors()[0].startsWith("The updater could not be started: "));
         QCOMPARE(rig.dialog->updater_status(), rig.prompter.errors()[0]);

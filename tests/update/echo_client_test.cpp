@@ -26,8 +26,8 @@ using std::chrono::steady_clock;
 TEST(EchoClient, LoopbackAnswersWithTheWholePacket) {
     auto client = make_system_echo_client();
     const EchoOutcome first = client->echo("127.0.0.1");
-    if (first.status == S::NotPermitted) GTEST_SKIP() << first.reason;
-    ASSERT_EQ(first.status, S::Reply) << first.reason;
+    if (first.status == S::NotPermitted) GTEST_SKIP() << first.reason.english();
+    ASSERT_EQ(first.status, S::Reply) << first.reason.english();
     EXPECT_EQ(first.bytes_received, 8 + kEchoPayloadBytes);
     // A second request on the same client is matched to its own reply.
     EXPECT_EQ(client->echo("127.0.0.1").status, S::Reply);
@@ -38,7 +38,7 @@ TEST(EchoClient, OnlyNumericIPv4AddressesAreUsed) {
     for (const char* host : {"a.b.c.d", "localhost", "127.0.0", "127.0.0.256", " 127.0.0.1", "127 .0.0.1", "::1", ""}) {
         const EchoOutcome o = client->echo(host);
         EXPECT_EQ(o.status, S::Failed) << host;
-        EXPECT_NE(o.reason.find("is not an IPv4 address"), std::string::npos) << o.reason;
+        EXPECT_NE(o.reason.english().find("is not an IPv4 address"), std::string::npos) << o.reason.english();
     }
 }
 
@@ -88,8 +88,8 @@ TEST(EchoClient, ASilentDeviceGivesNoAnswerAfterTheTimeOut) {
         took = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - start);
     });
     if (!entered) GTEST_SKIP() << "cannot enter the network namespace";
-    if (o.status == S::NotPermitted) GTEST_SKIP() << o.reason;
-    EXPECT_EQ(o.status, S::NoAnswer) << o.reason;
+    if (o.status == S::NotPermitted) GTEST_SKIP() << o.reason.english();
+    EXPECT_EQ(o.status, S::NoAnswer) << o.reason.english();
     EXPECT_GE(took.count(), 400);
 }
 
@@ -138,7 +138,7 @@ TEST(EchoClient, ForeignRepliesAreSkipped) {
         if (fd >= 0) ::close(fd);
     });
     if (!entered) GTEST_SKIP() << "cannot enter the network namespace";
-    if (o.status == S::NotPermitted) GTEST_SKIP() << o.reason;
+    if (o.status == S::NotPermitted) GTEST_SKIP() << o.reason.english();
     EXPECT_EQ(o.status, S::NoAnswer);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lang/message_table.h"
 #include "support/fake_clock.h"
 
 namespace tessera {
@@ -34,8 +35,8 @@ public:
         EchoOutcome o;
         o.status = step.status;
         o.bytes_received = step.status == S::Reply ? 1032 : 0;
-        if (step.status == S::NotPermitted) o.reason = "not permitted here";
-        if (step.status == S::Failed) o.reason = "not an IPv4 address";
+        if (step.status == S::NotPermitted) o.reason = {echo_message::kNotPermitted, {}};
+        if (step.status == S::Failed) o.reason = {echo_message::kNotAnAddress, {"10.0.0.x"}};
         return o;
     }
 
@@ -52,18 +53,15 @@ constexpr std::uint64_t kStart = 1'000'000;
 struct CheckRun {
     PingCheck check;
     std::uint64_t took_ms;
-    int events;
     std::vector<std::uint64_t> sent_at;  // relative to the start
 };
 
 CheckRun run(std::vector<Step> script, std::uint64_t clock_start = kStart) {
     testing::FakeClock clock(clock_start);
     ScriptedEcho echo(clock, std::move(script));
-    int events = 0;
     CheckRun r;
-    r.check = Send_Ping("192.0.2.1", echo, clock, [&] { ++events; });
+    r.check = Send_Ping("192.0.2.1", echo, clock);
     r.took_ms = clock.now_ms() - clock_start;
-    r.events = events;
     for (std::uint64_t t : echo.sent_at) r.sent_at.push_back(t - clock_start);
     for (const std::string& h : echo.hosts) EXPECT_EQ(h, "192.0.2.1");
     return r;
@@ -74,10 +72,9 @@ TEST(SendPing, ADeviceThatAnswersEveryEchoIsFoundAfterTwoAnswers) {
     EXPECT_TRUE(r.check.answered);
     EXPECT_EQ(r.check.ping_res, kPingAnswered);
     EXPECT_EQ(r.check.requests, 2);
-    // Each request is followed by one 10 ms pause in which window events are handled.
+    // Each request is followed by one 10 ms pause.
     EXPECT_EQ(r.sent_at, (std::vector<std::uint64_t>{0, 11}));
     EXPECT_EQ(r.took_ms, 22u);
-    EXPECT_EQ(r.events, 2);
 }
 
 TEST(SendPing, ADeviceThatNeverAnswersIsAskedForFiveSeconds) {
@@ -89,7 +86,8 @@ TEST(SendPing, ADeviceThatNeverAnswersIsAskedForFiveSeconds) {
     EXPECT_EQ(r.check.requests, 13);
     EXPECT_EQ(r.took_ms, 5330u);
     EXPECT_EQ(failed_check_message(r.check).index, 1036);
-    EXPECT_EQ(failed_check_message(r.check).reason, "");
+    EXPECT_TRUE(failed_check_message(r.check).reason.empty());
+    EXPECT_EQ(failed_check_message(r.check).severity, CheckMessage::Severity::Warning);
 }
 
 TEST(SendPing, TheLastOutcomeWins) {
@@ -140,14 +138,17 @@ TEST(SendPing, AnErrorEndsTheCheckAtOnce) {
         int requests;
         int ping_res;
         int message;
+        CheckMessage::Severity severity;
         const char* reason;
     };
+    using enum CheckMessage::Severity;
     const Case cases[] = {
-        {{{S::Failed, 0}}, 1, kPingNoOutcome, 1037, "not an IPv4 address"},
-        {{{S::NotPermitted, 0}}, 1, kPingNoOutcome, 1037, "not permitted here"},
+        {{{S::Failed, 0}}, 1, kPingNoOutcome, 1037, Error, "\"10.0.0.x\" is not an IPv4 address"},
+        {{{S::NotPermitted, 0}}, 1, kPingNoOutcome, 1037, Error, "ICMP echo is not permitted for this program"},
         // ping_res keeps the outcome before the error.
-        {{{S::Reply, 1}, {S::Failed, 0}}, 2, kPingAnswered, 1037, "not an IPv4 address"},
-        {{{S::NoAnswer, 400}, {S::Failed, 0}}, 2, kPingNotAnswered, 1036, "not an IPv4 address"},
+        {{{S::Reply, 1}, {S::Failed, 0}}, 2, kPingAnswered, 1037, Error, "\"10.0.0.x\" is not an IPv4 address"},
+        {{{S::NoAnswer, 400}, {S::Failed, 0}}, 2, kPingNotAnswered, 1036, Warning,
+         "\"10.0.0.x\" is not an IPv4 address"},
     };
     for (const Case& c : cases) {
         const CheckRun r = run(c.script);
@@ -156,7 +157,16 @@ TEST(SendPing, AnErrorEndsTheCheckAtOnce) {
         EXPECT_EQ(r.check.ping_res, c.ping_res);
         ASSERT_TRUE(r.check.failure);
         EXPECT_EQ(failed_check_message(r.check).index, c.message);
-        EXPECT_EQ(failed_check_message(r.check).reason, c.reason);
+        const CheckMessage message = failed_check_message(r.check);
+        EXPECT_EQ(message.severity, c.severity);
+        EXPECT_EQ(message.reason.english().rfind(c.reason, 0), 0u) << message.reason.english();
+        // The box shows the message, then the reason, both in the user's language.
+        MessageTable messages;
+        messages.Default_Messages();
+        messages.apply_language_text("STR1036 =Nicht gefunden\nSTR1037 =Adresse falsch\nSTR1045 =\"%1\" ist keine Adresse\n");
+        const std::string text = message.text(messages);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.message == 1036 ? "Nicht gefunden" : "Adresse falsch");
+        if (c.reason[0] == '"') EXPECT_EQ(text.substr(text.find('\n') + 1), "\"10.0.0.x\" ist keine Adresse");
     }
 }
 

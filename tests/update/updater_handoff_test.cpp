@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lang/message_table.h"
+
 #include "app/app_state.h"
 #include "common/clock.h"
 #include "common/paths.h"
@@ -53,7 +55,7 @@ TEST_F(HandOff, RemembersTheChoicesWritesTheJobAndWaitsForTheUpdater) {
     EXPECT_EQ(testing::read_bytes(home / "seen.xml"), job);
     EXPECT_EQ(job, job_file_text(update_job_for(state, "127.0.0.1", UpdateOption::Configuration, false)));
     EXPECT_EQ(testing::read_bytes(home / "arguments.txt"), "0\n");
-    EXPECT_EQ(describe_updater_outcome(outcome), "The updater ended with code 7.");
+    EXPECT_EQ(describe_updater_outcome(outcome).english(), "The updater ended with code 7.");
 }
 
 TEST_F(HandOff, AJobFileThatCannotBeWrittenStopsBeforeTheUpdater) {
@@ -84,7 +86,7 @@ TEST_F(HandOff, AMissingUpdaterIsReportedInOneLine) {
     const LaunchOutcome outcome =
         hand_off_update(state, "127.0.0.1", UpdateOption::Firmware, true, clock, {}, 60000);
     EXPECT_EQ(outcome.state, LaunchOutcome::State::NotStarted);
-    const std::string line = describe_updater_outcome(outcome);
+    const std::string line = describe_updater_outcome(outcome).english();
     EXPECT_EQ(line.rfind("The updater could not be started: cannot start \"", 0), 0u) << line;
     EXPECT_NE(line.find("Ethernet_Update"), std::string::npos);
     // The job was written all the same; the updater is what is missing.
@@ -94,13 +96,22 @@ TEST_F(HandOff, AMissingUpdaterIsReportedInOneLine) {
 TEST(UpdaterOutcome, OneLinePerWayOfEnding) {
     LaunchOutcome still;
     still.state = LaunchOutcome::State::StillRunning;
-    EXPECT_EQ(describe_updater_outcome(still), "The updater is still running after 150 s.");
-    EXPECT_EQ(describe_updater_outcome(still, 300), "The updater is still running after 0.3 s.");
-    EXPECT_EQ(describe_updater_outcome(still, 2500), "The updater is still running after 2.5 s.");
+    EXPECT_EQ(describe_updater_outcome(still).english(), "The updater is still running after 150 s.");
+    EXPECT_EQ(describe_updater_outcome(still, 300).english(), "The updater is still running after 0.3 s.");
+    EXPECT_EQ(describe_updater_outcome(still, 2500).english(), "The updater is still running after 2.5 s.");
     LaunchOutcome signalled;
     signalled.state = LaunchOutcome::State::Ended;
     signalled.end.signal = 9;
-    EXPECT_EQ(describe_updater_outcome(signalled), "The updater was ended by signal 9.");
+    EXPECT_EQ(describe_updater_outcome(signalled).english(), "The updater was ended by signal 9.");
+    LaunchOutcome ended;
+    ended.state = LaunchOutcome::State::Ended;
+    ended.end.exit_code = 3;
+    // In the user's language, the numbers in the translator's places.
+    MessageTable messages;
+    messages.Default_Messages();
+    messages.apply_language_text("STR1042 =Code %1: Ende\nSTR1043 =%2 s hoechstens, %1 s bisher\n");
+    EXPECT_EQ(describe_updater_outcome(ended).text(messages), "Code 3: Ende");
+    EXPECT_EQ(updater_running_message(12999, 150000).text(messages), "150 s hoechstens, 12 s bisher");
 }
 
 }  // namespace

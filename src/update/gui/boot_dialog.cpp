@@ -3,13 +3,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -19,6 +20,7 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/prompter.h"
+#include "lang/message_fill.h"
 #include "mqtt_topics/split_ip_address.h"
 #include "update/echo_client.h"
 #include "update/gui/updater_progress.h"
@@ -123,12 +125,23 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     setTabOrder(cb_read_back_, Btn_OK());
     setTabOrder(Btn_OK(), Btn_Cancel());
 
+    updater_timer_ = new QTimer(this);
+    updater_timer_->setInterval(static_cast<int>(kProgramPollMs));
+    connect(updater_timer_, &QTimer::timeout, this, &TFBoot::watch_updater);
+
     set_client_size(kClientWidth,
                     kTitleHeight + kIpPanelHeight + kOptionsPanelHeight + kButtonPanelHeight, true);
     Set_Lang();
 }
 
-TFBoot::~TFBoot() = default;
+TFBoot::~TFBoot() {
+    // A check still running (the program ends meanwhile) finishes before its objects go.
+    if (check_thread_ != nullptr) {
+        check_thread_->disconnect(this);
+        check_thread_->wait();
+        delete check_thread_;
+    }
+}
 
 void TFBoot::set_services(UpdateServices services) {
     services_ = std::move(services);
@@ -207,38 +220,41 @@ void TFBoot::set_busy(bool busy) {
     Btn_Cancel()->setEnabled(!busy);
 }
 
-bool TFBoot::Send_Ping() {
+void TFBoot::Send_Ping() {
     ping_res = kPingNoOutcome;
-    std::unique_ptr<EchoClient> echo = services_.make_echo_client();
-    const PingCheck check = tessera::Send_Ping(typed_address(), *echo, *services_.clock,
-                                               [] { QCoreApplication::processEvents(); });
-    ping_res = check.ping_res;
-    last_check_ = check;
-    return check.answered;
+    // The worker owns its copies: the echo client, the address; the clock is only read there.
+    auto echo = std::shared_ptr<EchoClient>(services_.make_echo_client());
+    Clock* clock = services_.clock;
+    check_thread_ = QThread::create([this, echo, clock, address = typed_address()] {
+        last_check_ = tessera::Send_Ping(address, *echo, *clock);
+    });
+    connect(check_thread_, &QThread::finished, this, &TFBoot::check_finished, Qt::QueuedConnection);
+    check_thread_->start();
 }
 
 void TFBoot::Btn_UpdateClick() {
     if (busy_ || Form_Type != 1) return;
     set_busy(true);
     // The check keeps the dialog locked for up to about 5 s: say why.
-    l_updater_status_->setText(QStringLiteral("Checking whether the device at %1 answers (up to %2 s)...")
-                                   .arg(to_qstring(typed_address()))
-                                   .arg(kPingCheckMs / 1000));
-    const bool answered = Send_Ping();
+    l_updater_status_->setText(to_qstring(fill_in_message(
+        state_.msg(kCheckingDevice), {typed_address(), std::to_string(kPingCheckMs / 1000)})));
+    Send_Ping();
+}
+
+void TFBoot::check_finished() {
+    check_thread_->wait();
+    delete check_thread_;
+    check_thread_ = nullptr;
+    ping_res = last_check_.ping_res;
     l_updater_status_->clear();
-    if (answered) {
+    if (last_check_.answered) {
         run_updater();
-        // Input held back while the updater ran (a click on Btn_Update, Enter) is delivered
-        // now, while the dialog is still locked, so it cannot start a second update.
-        QCoreApplication::processEvents();
-        set_busy(false);
         return;
     }
     set_busy(false);
     const CheckMessage message = failed_check_message(last_check_);
-    std::string text = state_.msg(message.index);
-    if (!message.reason.empty()) text += "\n" + message.reason;
-    if (message.index == 1036) {
+    const std::string text = message.text(state_.messages);
+    if (message.severity == CheckMessage::Severity::Warning) {
         prompter_.warning(text);
     } else {
         prompter_.error(text);
@@ -250,27 +266,44 @@ void TFBoot::run_updater() {
     const UpdateOption option = update_option_from_index(cb_update_options_->currentIndex())
                                     .value_or(UpdateOption::FirmwareAndConfiguration);
     const bool read_back = cb_read_back_->isChecked();
-    const std::uint32_t limit = services_.updater_limit_ms;
+    const bool prepared =
+        gui::run_guarded(prompter_, [&] { prepare_update(state_, address, option, read_back); });
+    if (!prepared) {  // the job file could not be written: already reported
+        set_busy(false);
+        return;
+    }
+    updater_run_ = start_updater(state_, *services_.clock, services_.updater_limit_ms);
+    // A program that could not be started ends the wait at once, without a progress window.
+    if (std::optional<LaunchOutcome> outcome = updater_run_->poll()) {
+        updater_finished(*outcome);
+        return;
+    }
+    // Input goes nowhere while the updater runs, and the windows keep painting.
+    progress_ = std::make_unique<UpdaterProgress>(state_.messages, updater_run_->limit_ms(), this);
+    progress_->show();
+    updater_timer_->start();
+}
 
-    std::optional<LaunchOutcome> outcome;
-    std::unique_ptr<UpdaterProgress> progress;
-    // Input stays blocked while the updater runs, but the windows keep painting.
-    const WaitPoll poll = [&](std::uint64_t elapsed) {
-        if (!progress) {
-            progress = std::make_unique<UpdaterProgress>(limit, this);
-            progress->show();
-        }
-        progress->set_elapsed(elapsed);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    gui::run_guarded(prompter_, [&] {
-        outcome = hand_off_update(state_, address, option, read_back, *services_.clock, poll, limit);
-    });
-    progress.reset();
-    if (!outcome) return;  // the job file could not be written: already reported
-    const std::string line = describe_updater_outcome(*outcome, limit);
+void TFBoot::watch_updater() {
+    if (!updater_run_) return;
+    if (std::optional<LaunchOutcome> outcome = updater_run_->poll()) {
+        updater_finished(*outcome);
+        return;
+    }
+    if (progress_) progress_->set_elapsed(updater_run_->elapsed_ms());
+}
+
+void TFBoot::updater_finished(const LaunchOutcome& outcome) {
+    updater_timer_->stop();
+    const std::uint32_t limit = updater_run_->limit_ms();
+    updater_run_.reset();
+    progress_.reset();
+    const std::string line = describe_updater_outcome(outcome, limit).text(state_.messages);
     l_updater_status_->setText(to_qstring(line));
-    if (outcome->state == LaunchOutcome::State::NotStarted) prompter_.error(line);
+    if (outcome.state == LaunchOutcome::State::NotStarted) prompter_.error(line);
+    // Input already on its way (a click on Btn_Update as the progress window went) still meets
+    // the locked dialog: the lock ends after the events queued now.
+    QTimer::singleShot(0, this, [this] { set_busy(false); });
 }
 
 void TFBoot::reject() {

@@ -13,6 +13,8 @@ class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QThread;
+class QTimer;
 class QWidget;
 
 namespace tessera {
@@ -21,6 +23,8 @@ struct AppState;
 class Clock;
 class EchoClient;
 class Prompter;
+class ProgramRun;
+class UpdaterProgress;
 
 // The platform parts the update dialog uses; tests replace them.
 struct UpdateServices {
@@ -33,6 +37,11 @@ struct UpdateServices {
 // and Btn_Update ("Execute Update Firmware"), which checks with ICMP echo that the device
 // answers and then remembers the choices, writes Ethernet_Update.xml and runs the updater.
 // Created once and kept for the whole run; each showing proposes the last address and choices.
+//
+// An update runs as steps, never inside a click handler: the check runs on a worker thread
+// and reports its end with a signal; the updater is watched by a 10 ms timer until it ends
+// or the limit passes. The dialog is locked (fields, buttons, closing) from the click until
+// the last step is done.
 class TFBoot final : public gui::DialogFrame {
     Q_OBJECT
 public:
@@ -53,7 +62,9 @@ public:
     void Set_Lang();
     void FormShow() override;
     void Btn_UpdateClick();
-    bool Send_Ping();
+    // Starts the reachability check of the typed address on a worker; its end continues the
+    // update (check_finished).
+    void Send_Ping();
 
     // The four address fields joined with ".", exactly as typed.
     std::string typed_address() const;
@@ -70,7 +81,10 @@ protected:
 
 private:
     void set_busy(bool busy);
+    void check_finished();
     void run_updater();
+    void watch_updater();
+    void updater_finished(const LaunchOutcome& outcome);
 
     AppState& state_;
     Prompter& prompter_;
@@ -78,6 +92,10 @@ private:
     std::unique_ptr<Clock> own_clock_;
     bool busy_ = false;
     PingCheck last_check_;
+    QThread* check_thread_ = nullptr;
+    std::unique_ptr<ProgramRun> updater_run_;
+    std::unique_ptr<UpdaterProgress> progress_;
+    QTimer* updater_timer_ = nullptr;
 
     QWidget* p_ip_address_ = nullptr;
     QWidget* p_options_ = nullptr;

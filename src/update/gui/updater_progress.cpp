@@ -6,13 +6,18 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "common/gui/qt_text.h"
+#include "lang/message_table.h"
+#include "update/updater_handoff.h"
+
 namespace tessera {
 
-UpdaterProgress::UpdaterProgress(std::uint32_t limit_ms, QWidget* parent)
+UpdaterProgress::UpdaterProgress(const MessageTable& messages, std::uint32_t limit_ms, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      messages_(messages),
       limit_ms_(limit_ms) {
     setObjectName(QStringLiteral("F_Updater_Progress"));
-    setWindowTitle(QStringLiteral("Ethernet_Update"));
+    setWindowTitle(gui::to_qstring(messages_[updater_message::kProgressTitle]));
     setWindowModality(Qt::ApplicationModal);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("L_Updater_Running"));
@@ -32,9 +37,7 @@ void UpdaterProgress::set_elapsed(std::uint64_t elapsed_ms) {
     const std::uint64_t seconds = elapsed_ms / 1000;
     if (seconds == shown_seconds_) return;
     shown_seconds_ = seconds;
-    label_->setText(QStringLiteral("The updater is running: %1 s (the configurator waits at most %2 s).")
-                        .arg(seconds)
-                        .arg((limit_ms_ + 999) / 1000));
+    label_->setText(gui::to_qstring(updater_running_message(elapsed_ms, limit_ms_).text(messages_)));
 }
 
 QString UpdaterProgress::text() const { return label_->text(); }
