@@ -166,7 +166,9 @@ TEST(SendPing, AnErrorEndsTheCheckAtOnce) {
         messages.apply_language_text("STR1036 =Nicht gefunden\nSTR1037 =Adresse falsch\nSTR1045 =\"%1\" ist keine Adresse\n");
         const std::string text = message.text(messages);
         EXPECT_EQ(text.substr(0, text.find('\n')), c.message == 1036 ? "Nicht gefunden" : "Adresse falsch");
-        if (c.reason[0] == '"') EXPECT_EQ(text.substr(text.find('\n') + 1), "\"10.0.0.x\" ist keine Adresse");
+        if (c.reason[0] == '"') {
+            EXPECT_EQ(text.substr(text.find('\n') + 1), "\"10.0.0.x\" ist keine Adresse");
+        }
     }
 }
 
