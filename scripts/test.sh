@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the full suite, the core
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
+# The release tree (GCC) and the fuzz tree (Clang) are built with warnings as errors; the
+# sanitizer tree is not, since GCC's warnings under -fsanitize include false alarms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 jobs=$(nproc)
 
 echo "== release build: all tests"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
@@ -26,7 +28,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== fuzz targets (libFuzzer, short runs over the seed corpora)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTESSERA_GUI=OFF -DTESSERA_BENCH=OFF -DTESSERA_TESTS=OFF -DTESSERA_TOOLS=OFF -DTESSERA_FUZZ=ON
+      -DTESSERA_GUI=OFF -DTESSERA_BENCH=OFF -DTESSERA_TESTS=OFF -DTESSERA_TOOLS=OFF -DTESSERA_FUZZ=ON \
+      -DTESSERA_WERROR=ON
 cmake --build build/fuzz -j "$jobs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
 

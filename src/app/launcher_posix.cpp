@@ -1,5 +1,4 @@
 // Start_Program's platform part on Linux and other POSIX systems: posix_spawn, waitpid.
-#ifndef _WIN32
 
 #include <cerrno>
 #include <csignal>
@@ -105,5 +104,3 @@ std::unique_ptr<ProgramProcess> start_process(const std::filesystem::path& progr
 }
 
 }  // namespace tessera
-
-#endif  // !_WIN32

@@ -1,6 +1,5 @@
 // Start_Program's platform part on Windows: CreateProcessW, and the process handle's own
 // signalled state to see its end (an exit code of 259 is then just an exit code).
-#ifdef _WIN32
 
 #include <windows.h>
 
@@ -88,5 +87,3 @@ std::unique_ptr<ProgramProcess> start_process(const std::filesystem::path& progr
 }
 
 }  // namespace tessera
-
-#endif  // _WIN32

@@ -53,6 +53,9 @@ void restore_last_project(AppState& state) {
 
 bool is_valid_project_name(const std::string& name) {
     if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+    // Windows drops blanks at either end and a dot at the end of a folder name: such a name
+    // would show in the open list as a blank row or as a twin of another project.
+    if (name.front() == ' ' || name.back() == ' ' || name.back() == '.') return false;
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 0x20) return false;
         if (std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) return false;

@@ -17,8 +17,9 @@ void Set_Files(AppState& state);
 void restore_last_project(AppState& state);
 
 // A configuration name is a single folder name under PROJECTS: not empty, no path
-// separator, no "..", no NUL or other control character, and none of the characters that
-// Windows refuses in file names (so a project folder can be copied between workstations).
+// separator, no "..", no NUL or other control character, none of the characters that
+// Windows refuses in file names, no blank at either end and no dot at the end (so a project
+// folder can be copied between workstations and no two names in the open list look alike).
 bool is_valid_project_name(const std::string& name);
 
 // Creates the project folder and its bin folder and makes the project active. Returns 0 on

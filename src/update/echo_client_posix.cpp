@@ -1,5 +1,4 @@
 // The ICMP echo client on Linux and other POSIX systems.
-#ifndef _WIN32
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -166,5 +165,3 @@ private:
 std::unique_ptr<EchoClient> make_system_echo_client() { return std::make_unique<SocketEchoClient>(); }
 
 }  // namespace tessera
-
-#endif  // !_WIN32

@@ -1,5 +1,4 @@
 // The ICMP echo client on Windows: the system's ICMP helper, which needs no privilege.
-#ifdef _WIN32
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -76,5 +75,3 @@ std::unique_ptr<EchoClient> make_system_echo_client() {
 }
 
 }  // namespace tessera
-
-#endif  // _WIN32

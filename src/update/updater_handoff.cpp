@@ -1,6 +1,8 @@
 #include "update/updater_handoff.h"
 
 #include "app/app_state.h"
+#include "common/text.h"
+#include "mqtt_topics/split_ip_address.h"
 #include "common/project_error.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,17 @@ std::string seconds(std::uint32_t ms) {
 }
 
 }  // namespace
+
+std::string update_address(const std::string& typed) {
+    std::string octets[4];
+    if (!Split_IP_Address(typed, octets[0], octets[1], octets[2], octets[3])) return typed;
+    std::string address;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) address += '.';
+        address += std::to_string(parse_whole_number(octets[i]).value_or(0));
+    }
+    return address;
+}
 
 fs::path updater_program_path(const fs::path& program_folder) {
 #ifdef _WIN32

@@ -27,6 +27,12 @@ struct AppState;
 // The external updater's program file in the program folder (Ethernet_Update.exe on Windows).
 std::filesystem::path updater_program_path(const std::filesystem::path& program_folder);
 
+// The address the check and the job use for what the four fields hold: when the text splits
+// into four octets as Split_IP_Address reads them, the plain decimal address
+// ("127.000.000.001" and " 10 . 0 . 0 . 1" give "127.0.0.1" and "10.0.0.1"); otherwise the
+// text unchanged, so that the error names what was typed.
+std::string update_address(const std::string& typed);
+
 // The job for the current project and the dialog's choices.
 UpdateJob update_job_for(const AppState& state, const std::string& ip_address, UpdateOption option,
                          bool read_back);

@@ -50,8 +50,8 @@ TEST_F(StoreFixture, NewProjectCreatesItsFolderWithBinAndBecomesActive) {
     EXPECT_EQ(state.Topic_File, dir / "PROJECTS" / "Line 1" / "MQTT_Set_Topic.xml");
 }
 
-TEST_F(StoreFixture, NameIsTakenExactlyAsTypedWithBlanksAndNonAsciiLetters) {
-    for (const std::string name : {" padded ", "Linea \xC3\xA8 2", "a.b", "x..", "-"}) {
+TEST_F(StoreFixture, NameIsTakenExactlyAsTypedWithInnerBlanksAndNonAsciiLetters) {
+    for (const std::string name : {"in  between", "Linea \xC3\xA8 2", "a.b", ".hidden", "x..", "-"}) {
         SCOPED_TRACE(name);
         const int result = create_new_project(state, name);
         if (name == "x..") {
@@ -92,6 +92,10 @@ TEST_F(StoreFixture, NamesThatAreNotOneFolderNameAreRefusedWith105AndCreateNothi
         "..\\x",    "x/../../y", std::string("a\0b", 3),     "tab\there",  "line\nbreak",
         "\x1f",     "a:b",       "a*b",        "a?b",         "a|b",        "a<b>",
         "\"q\"",    "/tmp/abs",
+        // Windows would keep these as another name: the open list would show a blank row or
+        // two rows that look alike.
+        " ",        " lead",     "trail ",     " both ",     "dot.",       "a. ",
+        "Line 1.",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));

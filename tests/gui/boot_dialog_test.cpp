@@ -295,6 +295,19 @@ private slots:
         QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
     }
 
+    void anAddressWithLeadingZerosIsTheSameAddress() {
+        BootRig rig;
+        rig.install_updater(0);
+        rig.dialog->show();
+        rig.set_ip("127", "000", "000", "001");
+        QVERIFY(rig.update_and_wait());
+        QCOMPARE(rig.prompter.texts(), QStringList());
+        QCOMPARE(rig.script.hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+        QCOMPARE(rig.state.settings.Last_IP, std::string("127.0.0.1"));
+        QCOMPARE(rig.dialog->updater_status(), QString("The updater ended with code 0."));
+        rig.dialog->close();
+    }
+
     void aFailingUpdaterShowsItsExitCodeAndNoMessage() {
         BootRig rig;
         rig.install_updater(3);

@@ -70,6 +70,7 @@ KeyValues join(std::initializer_list<KeyValues> parts) {
     return all;
 }
 
+// clang-format off
 const Bank1Case kBank1Cases[] = {
     {"AccessPoint",
      join({address("EtherNetIP_IP1", "EtherNetIP_IP2", "EtherNetIP_IP3", "EtherNetIP_IP4", "10", "1", "2", "3"),
@@ -113,24 +114,39 @@ const Bank1Case kBank1Cases[] = {
      {{"WiFi_Type", "1"}, {"WiFi_IP2_IP", "10.7.7.7"}, {"WiFi_IP2_SM", "255.255.254.0"},
       {"WiFi_IP2_GAT", "10.7.7.1"}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Settings, Bank1FromDialogWriter, ::testing::ValuesIn(kBank1Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MqttRecordFromDialogWriter, HoldsEveryValueTheDialogSaved) {
     TempDir dir;
-    const fs::path file = save_with_dialog_writer(
-        dir, {{"MQTT_Server_URL", "broker.plant"}, {"MQTT_Server_Port", "8883"}, {"MQTT_Client_ID", "gw-17"},
-              {"MQTT_Keep_Alive", "45"}, {"MQTT_Clean_Session", "1"}, {"MQTT_WillFlag", "1"},
-              {"MQTT_Will_Topic_Name", "plant/will"}, {"MQTT_Will_Message", "gone"},
-              {"MQTT_Will_Retained", "1"}, {"MQTT_Will_QoS", "2"}, {"MQTT_PublishTopicConnection", "1"},
-              {"MQTT_Connection_Topic_Name", "plant/hello"}, {"MQTT_Connection_Message", "here"},
-              {"MQTT_Connection_Retained", "1"}, {"MQTT_Username", "operator"}, {"MQTT_Password", "pw-3"},
-              {"MQTT_ASync_Send_Time", "25"}, {"TLS_Enable", "1"}, {"TLS_En_Server_Auth", "1"},
-              {"TLS_Server_Auth_Certificate", "server-cert"}, {"TLS_En_Client_Auth", "1"},
-              {"TLS_Client_Auth_Certificate", "client-cert"}, {"TLS_Client_Auth_Key", "client-key"},
-              {"TLS_Client_Auth_Key_Password", "key-pw"}, {"NTP_Server_URL", "ntp.plant"},
-              {"NTP_Poll_Time", "600"}});
+    const fs::path file = save_with_dialog_writer(dir, {{"MQTT_Server_URL", "broker.plant"},
+                                                        {"MQTT_Server_Port", "8883"},
+                                                        {"MQTT_Client_ID", "gw-17"},
+                                                        {"MQTT_Keep_Alive", "45"},
+                                                        {"MQTT_Clean_Session", "1"},
+                                                        {"MQTT_WillFlag", "1"},
+                                                        {"MQTT_Will_Topic_Name", "plant/will"},
+                                                        {"MQTT_Will_Message", "gone"},
+                                                        {"MQTT_Will_Retained", "1"},
+                                                        {"MQTT_Will_QoS", "2"},
+                                                        {"MQTT_PublishTopicConnection", "1"},
+                                                        {"MQTT_Connection_Topic_Name", "plant/hello"},
+                                                        {"MQTT_Connection_Message", "here"},
+                                                        {"MQTT_Connection_Retained", "1"},
+                                                        {"MQTT_Username", "operator"},
+                                                        {"MQTT_Password", "pw-3"},
+                                                        {"MQTT_ASync_Send_Time", "25"},
+                                                        {"TLS_Enable", "1"},
+                                                        {"TLS_En_Server_Auth", "1"},
+                                                        {"TLS_Server_Auth_Certificate", "server-cert"},
+                                                        {"TLS_En_Client_Auth", "1"},
+                                                        {"TLS_Client_Auth_Certificate", "client-cert"},
+                                                        {"TLS_Client_Auth_Key", "client-key"},
+                                                        {"TLS_Client_Auth_Key_Password", "key-pw"},
+                                                        {"NTP_Server_URL", "ntp.plant"},
+                                                        {"NTP_Poll_Time", "600"}});
 
     pugi::xml_document doc;
     ASSERT_FALSE(xml::load_file(doc, file));

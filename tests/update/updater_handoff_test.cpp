@@ -118,3 +118,28 @@ TEST(UpdaterOutcome, OneLinePerWayOfEnding) {
 }  // namespace tessera
 
 #endif  // !_WIN32
+
+namespace tessera {
+namespace {
+
+TEST(UpdateAddress, ReadsTheOctetsAsSplitIpAddressSeesThem) {
+    struct Case {
+        const char* typed;
+        const char* used;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"127.000.000.001", "127.0.0.1"},  // leading zeros are decimal, not octal
+        {"010.001.002.003", "10.1.2.3"},
+        {" 10 . 0 . 0 . 1 ", "10.0.0.1"},
+        // Not an address: left as typed, so the error names what the user typed.
+        {"a.b.c.d", "a.b.c.d"},
+        {"10.1.2.256", "10.1.2.256"},
+        {"10.1.2", "10.1.2"},
+        {"...", "..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(update_address(c.typed), c.used) << c.typed;
+}
+
+}  // namespace
+}  // namespace tessera

@@ -225,7 +225,7 @@ void TFBoot::Send_Ping() {
     // The worker owns its copies: the echo client, the address; the clock is only read there.
     auto echo = std::shared_ptr<EchoClient>(services_.make_echo_client());
     Clock* clock = services_.clock;
-    check_thread_ = QThread::create([this, echo, clock, address = typed_address()] {
+    check_thread_ = QThread::create([this, echo, clock, address = update_address(typed_address())] {
         last_check_ = tessera::Send_Ping(address, *echo, *clock);
     });
     connect(check_thread_, &QThread::finished, this, &TFBoot::check_finished, Qt::QueuedConnection);
@@ -237,7 +237,7 @@ void TFBoot::Btn_UpdateClick() {
     set_busy(true);
     // The check keeps the dialog locked for up to about 5 s: say why.
     l_updater_status_->setText(to_qstring(fill_in_message(
-        state_.msg(kCheckingDevice), {typed_address(), std::to_string(kPingCheckMs / 1000)})));
+        state_.msg(kCheckingDevice), {update_address(typed_address()), std::to_string(kPingCheckMs / 1000)})));
     Send_Ping();
 }
 
@@ -262,7 +262,7 @@ void TFBoot::check_finished() {
 }
 
 void TFBoot::run_updater() {
-    const std::string address = typed_address();
+    const std::string address = update_address(typed_address());
     const UpdateOption option = update_option_from_index(cb_update_options_->currentIndex())
                                     .value_or(UpdateOption::FirmwareAndConfiguration);
     const bool read_back = cb_read_back_->isChecked();
