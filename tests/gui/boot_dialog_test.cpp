@@ -486,7 +486,7 @@ private slots:
         rig.install_updater(0);
         rig.state.Project_Folder = rig.state.Project_Folder.parent_path() / "Line\x01";
         rig.dialog->show();
-        rig.click_update();
+        QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.errors().size(), 1);
         QVERIFY2(rig.prompter.errors()[0].startsWith(rig.msg(kUnwritableJobFolderMessage)),
                  qPrintable(rig.prompter.errors()[0]));
