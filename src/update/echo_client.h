@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "lang/message_fill.h"
+#include "lang/message_ref.h"
 
 namespace tessera {
 

@@ -20,7 +20,7 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/prompter.h"
-#include "lang/message_fill.h"
+#include "lang/message_ref.h"
 #include "mqtt_topics/split_ip_address.h"
 #include "update/echo_client.h"
 #include "update/gui/updater_progress.h"

@@ -4,13 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/message_fill_in.h"
+
 namespace tessera {
 
 class MessageTable;
-
-// A message text with %1, %2, ... replaced by the arguments (up to nine); other text stays.
-// A translation may put the places in any order.
-std::string fill_in_message(std::string_view text, const std::vector<std::string>& arguments);
 
 // A message of the table with the words that fill its places, for texts the core composes and
 // a dialog shows in the user's language. The arguments are names, numbers and the system's
