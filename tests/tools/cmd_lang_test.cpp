@@ -53,12 +53,14 @@ TEST(LangCommand, CheckExitsOneWhenALineIsSkippedAndTwoWhenUnreadable) {
     EXPECT_EQ(run_cfg2093(scratch.path(), "lang").exit_code, 2);
 }
 
-// The German file delivered with the program is applied line for line, and every text it
-// gives is a translation of a text this version uses.
-TEST(ShippedLanguages, DeutschIsCleanAndTheBuiltEnglishIsTheExport) {
+// The German file delivered with the program is applied line for line, every text it gives
+// is a translation of a text this version uses, and it is complete: a new text needs its
+// German line before it ships.
+TEST(ShippedLanguages, DeutschIsCleanAndCompleteAndTheBuiltEnglishIsTheExport) {
     const std::string deutsch = read_bytes(std::string(TESSERA_SOURCE_DIR) + "/share/LANGUAGE/Deutsch.lng");
     const LanguageCheck check = check_language_file(deutsch);
     EXPECT_FALSE(check.any_skipped()) << describe_language_check(check);
+    EXPECT_TRUE(check.untranslated.empty()) << describe_language_check(check);
     for (const LanguageCheckLine& line : check.lines) {
         EXPECT_TRUE(line.index_in_use) << "line " << line.line_number;
         EXPECT_EQ(line.replaced_by_line, 0) << "line " << line.line_number;
