@@ -115,6 +115,50 @@ QStringList clipped_on_every_page(QWidget* window) {
     return out;
 }
 
+// Visible controls that reach past the window's edge: a layout that runs out of room pushes
+// them there, where their own size still looks right.
+QStringList outside_the_window(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const QRect g(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!window->rect().contains(g)) {
+            out << where(w) + QStringLiteral(": %1,%2 %3x%4 leaves the window")
+                                  .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+        }
+    }
+    return out;
+}
+
+// Deutsch.lng with the main window's texts replaced by longer ones, as a wordier translator
+// might write them: every one is wider than the English control it used to get.
+std::string with_long_main_window_texts(std::string file) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"STR0000", "Hier beginnen Sie"},
+        {"STR0001", "Arbeitsschritt Nummer 1"},
+        {"STR0002", "Arbeitsschritt Nummer 2"},
+        {"STR0003", "Arbeitsschritt Nummer 3"},
+        {"STR0004", "Arbeitsschritt Nummer 4"},
+        {"STR0009", "Zurzeit ist noch keine einzige Konfiguration des Konverters geöffnet"},
+        {"STR0010", "Verwenden Sie Schritt 1, um eine vorhandene Konfiguration zu öffnen "
+                    "oder eine vollständig neue Konfiguration anzulegen"},
+        {"STR0011", "Die zurzeit geöffnete Konfiguration des angeschlossenen Konverters heißt:"},
+        {"STR0015", "Vollständig neue Konfiguration"},
+        {"STR0016", "Vorhandene Konfiguration öffnen"},
+        {"STR0017", "Gerät über das Netz aktualisieren"},
+        {"STR0019", "Eine neue Version ist verfügbar. Klicken Sie hier für alle Einzelheiten"},
+        {"STR0020", "Kommunikationsparameter"},
+        {"STR0021", "MQTT-Topics bearbeiten"},
+    };
+    for (const auto& [key, text] : texts) {
+        const std::size_t start = file.find(std::string(key) + " = ");
+        const std::size_t end = file.find('\r', start);
+        if (start == std::string::npos || end == std::string::npos) return {};
+        file.replace(start, end - start, std::string(key) + " = " + text);
+    }
+    return file;
+}
+
 }  // namespace
 
 class GermanCaptionsTest : public QObject {
@@ -170,6 +214,38 @@ private slots:
         rig.prompter.clear();
         for (const QString& line : clipped) qWarning().noquote() << line;
         QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " captions are cut off"));
+        w.close();
+    }
+
+    // The main window's layouts make room for a translation far longer than the English
+    // texts, with and without a project, and with the update link shown.
+    void mainWindowFitsALongTranslation_data() {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("no project") << QString();
+        QTest::newRow("project open") << QStringLiteral("Kesselhaus_Nord_Anlage_2");
+    }
+    void mainWindowFitsALongTranslation() {
+        QFETCH(QString, project);
+        AppRig rig;
+        fs::create_directories(rig.home / "LANGUAGE");
+        const std::string long_texts = with_long_main_window_texts(
+            read_bytes(fs::path(TESSERA_SOURCE_DIR) / "share" / "LANGUAGE" / "Deutsch.lng"));
+        QVERIFY(!long_texts.empty());
+        write_bytes(rig.home / "LANGUAGE" / "Lang.lng", long_texts);
+        if (!project.isEmpty()) fs::create_directories(rig.home / "PROJECTS" / project.toStdString() / "bin");
+        write_bytes(rig.home / "Tessera.xml", settings_xml(project.toStdString(), "Lang", "0", "0"));
+        TFTesseraFirmWare& w = rig.start();
+        QCOMPARE(rig.state.msg(15), std::string("Vollständig neue Konfiguration"));
+        QCOMPARE(rig.state.project_active(), !project.isEmpty());
+        w.Update_Check_Done(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.findChild<QLabel*>("LL_Update")->isVisible());
+        QCOMPARE(w.size(), QSize(694, 396));
+
+        QStringList clipped = clipped_captions(&w) + outside_the_window(&w);
+        for (const QString& line : clipped) qWarning().noquote() << line;
+        QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " captions are cut off"));
+        rig.prompter.clear();
         w.close();
     }
 };

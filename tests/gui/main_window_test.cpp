@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -79,9 +80,12 @@ private slots:
         w.close();
     }
 
+    // The window keeps its fixed size; in English its layouts put every control where the
+    // user guide and its screenshot scripts expect it, give or take a few pixels.
     void windowHasTheFixedLayout() {
         AppRig rig;
         TFTesseraFirmWare& w = rig.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), QSize(694, 396));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -91,24 +95,41 @@ private slots:
             QRect rect;  // width or height 0: not checked
         } places[] = {
             {"L_SW_Code", {16, 8, 0, 0}},          {"L_SW_Desc", {16, 42, 0, 0}},
-            {"L_Begin", {16, 84, 0, 0}},           {"Shape2", {80, 70, 348, 36}},
-            {"L_Name_Conf", {87, 75, 0, 0}},       {"L_Name_Conf_L2", {87, 88, 0, 0}},
-            {"Btn_Info", {516, 8, 50, 50}},        {"Btn_Opz", {574, 8, 50, 50}},
-            {"Btn_Close", {632, 8, 50, 50}},       {"L_Step_1", {16, 128, 0, 0}},
-            {"L_Step_2", {16, 172, 0, 0}},         {"L_Step_3", {16, 216, 0, 0}},
-            {"L_Step_4", {16, 260, 0, 0}},         {"L_Step_5", {16, 304, 0, 0}},
-            {"L_Step_8", {16, 436, 0, 0}},         {"Btn_New", {80, 112, 170, 36}},
-            {"Btn_Open", {258, 112, 170, 36}},     {"Btn_Prm_Gen", {80, 156, 170, 36}},
-            {"Btn_MQTT_Set_Topic", {80, 200, 170, 36}}, {"Btn_CreateBin", {80, 244, 170, 36}},
-            {"Shape1", {10, 295, 674, 1}},         {"L_Corvane", {565, 260, 0, 0}},
-            {"LL_Update", {208, 19, 0, 0}},
+            {"Shape2", {80, 70, 348, 36}},         {"L_Name_Conf", {87, 75, 0, 0}},
+            {"L_Name_Conf_L2", {87, 88, 0, 0}},    {"Btn_Info", {516, 8, 50, 50}},
+            {"Btn_Opz", {574, 8, 50, 50}},         {"Btn_Close", {632, 8, 50, 50}},
+            {"Btn_New", {80, 112, 170, 36}},       {"Btn_Open", {258, 112, 170, 36}},
+            {"Btn_Prm_Gen", {80, 156, 170, 36}},   {"Btn_MQTT_Set_Topic", {80, 200, 170, 36}},
+            {"Btn_CreateBin", {80, 244, 170, 36}}, {"Shape1", {10, 295, 674, 1}},
         };
+        constexpr int kSlack = 4;
+        const auto near = [](int actual, int expected) { return std::abs(actual - expected) <= kSlack; };
         for (const Place& p : places) {
             QWidget* c = child<QWidget>(&w, p.name);
             QVERIFY2(c != nullptr, p.name);
-            QCOMPARE(c->pos(), p.rect.topLeft());
-            if (p.rect.width() > 0) QCOMPARE(c->size(), p.rect.size());
+            const QRect g(c->mapTo(&w, QPoint(0, 0)), c->size());
+            const QString where = QStringLiteral("%1 at %2,%3 %4x%5").arg(p.name).arg(g.x()).arg(g.y())
+                                      .arg(g.width()).arg(g.height());
+            QVERIFY2(near(g.x(), p.rect.x()) && near(g.y(), p.rect.y()), qPrintable(where));
+            if (p.rect.width() > 0) {
+                QVERIFY2(near(g.width(), p.rect.width()) && near(g.height(), p.rect.height()), qPrintable(where));
+            }
         }
+        // Each step label sits in its button's row, left of it; the maker's link is on step 4's
+        // row at the right edge.
+        const char* const rows[][2] = {{"L_Begin", "Shape2"},
+                                       {"L_Step_1", "Btn_New"},
+                                       {"L_Step_2", "Btn_Prm_Gen"},
+                                       {"L_Step_3", "Btn_MQTT_Set_Topic"},
+                                       {"L_Step_4", "Btn_CreateBin"},
+                                       {"L_Corvane", "Btn_CreateBin"}};
+        for (const auto& [label_name, row_name] : rows) {
+            const QRect label = child<QWidget>(&w, label_name)->geometry();
+            const QRect row = child<QWidget>(&w, row_name)->geometry();
+            QVERIFY2(label.center().y() >= row.top() && label.center().y() <= row.bottom(), label_name);
+            QVERIFY2(label.left() == 16 || label.left() > row.right(), label_name);
+        }
+        QVERIFY(child<QWidget>(&w, "L_Corvane")->geometry().right() <= 684);
         for (const char* hidden : {"L_Step_5", "L_Step_6", "L_Step_7", "L_Step_8", "LL_Update"}) {
             QVERIFY2(!child<QWidget>(&w, hidden)->isVisible(), hidden);
         }

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,36 +37,34 @@ namespace {
 const QColor kBackground(248, 247, 237);
 const QColor kGrey(128, 128, 128);
 
-QLabel* make_label(QWidget* parent, const char* name, int left, int top, int width, int height) {
+QLabel* make_label(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);  // texts come from language files: never markup
-    label->setGeometry(left, top, width, height);
     return label;
 }
 
-QFrame* make_shape(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setGeometry(left, top, width, height);
-    return frame;
+// A label whose text comes from a language file: it wraps at blanks instead of being cut off.
+QLabel* make_wrapping_label(QWidget* parent, const char* name) {
+    QLabel* label = make_label(parent, name);
+    label->setWordWrap(true);
+    return label;
 }
 
-QPushButton* make_step_button(QWidget* parent, const char* name, int left, int top,
-                              QStyle::StandardPixmap picture) {
+QPushButton* make_step_button(QWidget* parent, const char* name, QStyle::StandardPixmap picture) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 170, 36);
+    button->setMinimumSize(170, 36);  // the English size; a longer caption widens the button
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     button->setIcon(parent->style()->standardIcon(picture));
     button->setAutoDefault(false);
     return button;
 }
 
-QToolButton* make_icon_button(QWidget* parent, const char* name, int left,
-                              QStyle::StandardPixmap picture) {
+QToolButton* make_icon_button(QWidget* parent, const char* name, QStyle::StandardPixmap picture) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 8, 50, 50);
+    button->setFixedSize(50, 50);
     button->setIcon(parent->style()->standardIcon(picture));
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
@@ -109,44 +109,55 @@ TFTesseraFirmWare::TFTesseraFirmWare(AppState& state, Prompter& prompter, QWidge
 TFTesseraFirmWare::~TFTesseraFirmWare() = default;
 
 void TFTesseraFirmWare::place_controls() {
-    l_sw_code_ = make_label(this, "L_SW_Code", 16, 8, 300, 34);
+    l_sw_code_ = make_label(this, "L_SW_Code");
     QFont big(QStringLiteral("Verdana"), 20, QFont::Bold);
     l_sw_code_->setFont(big);
     QPalette grey = l_sw_code_->palette();
     grey.setColor(QPalette::WindowText, kGrey);
     l_sw_code_->setPalette(grey);
-    l_sw_desc_ = make_label(this, "L_SW_Desc", 16, 42, 400, 16);
+    l_sw_desc_ = make_label(this, "L_SW_Desc");
     QFont bold = font();
     bold.setBold(true);
     l_sw_desc_->setFont(bold);
     l_sw_desc_->setPalette(grey);
 
-    l_begin_ = make_label(this, "L_Begin", 16, 84, 62, 16);
-    QFrame* shape2 = make_shape(this, "Shape2", 80, 70, 348, 36);
-    shape2->setFrameShape(QFrame::Box);
-    l_name_conf_ = make_label(this, "L_Name_Conf", 87, 75, 336, 13);
-    l_name_conf_l2_ = make_label(this, "L_Name_Conf_L2", 87, 88, 336, 13);
+    ll_update_ = new QLabel(this);
+    ll_update_->setObjectName(QStringLiteral("LL_Update"));
+    ll_update_->setTextFormat(Qt::RichText);
+    ll_update_->setWordWrap(true);
+    ll_update_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    ll_update_->setOpenExternalLinks(false);
+    ll_update_->hide();
+    connect(ll_update_, &QLabel::linkActivated, this, &TFTesseraFirmWare::LL_UpdateLinkClick);
 
-    btn_info_ = make_icon_button(this, "Btn_Info", 516, QStyle::SP_MessageBoxInformation);
-    btn_opz_ = make_icon_button(this, "Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
-    btn_close_ = make_icon_button(this, "Btn_Close", 632, QStyle::SP_DialogCloseButton);
+    btn_info_ = make_icon_button(this, "Btn_Info", QStyle::SP_MessageBoxInformation);
+    btn_opz_ = make_icon_button(this, "Btn_Opz", QStyle::SP_FileDialogDetailedView);
+    btn_close_ = make_icon_button(this, "Btn_Close", QStyle::SP_DialogCloseButton);
+
+    l_begin_ = make_wrapping_label(this, "L_Begin");
+    auto* shape2 = new QFrame(this);
+    shape2->setObjectName(QStringLiteral("Shape2"));
+    shape2->setFrameShape(QFrame::Box);
+    shape2->setMinimumHeight(36);
+    l_name_conf_ = make_wrapping_label(shape2, "L_Name_Conf");
+    l_name_conf_l2_ = make_wrapping_label(shape2, "L_Name_Conf_L2");
 
     static const char* const kStepNames[8] = {"L_Step_1", "L_Step_2", "L_Step_3", "L_Step_4",
                                               "L_Step_5", "L_Step_6", "L_Step_7", "L_Step_8"};
     for (int i = 0; i < 8; ++i) {
-        l_step_[i] = make_label(this, kStepNames[i], 16, 128 + 44 * i, 62, 16);
+        l_step_[i] = make_wrapping_label(this, kStepNames[i]);
         l_step_[i]->setVisible(i < 4);  // steps 5 to 8 belong to other converter families
     }
 
-    btn_new_ = make_step_button(this, "Btn_New", 80, 112, QStyle::SP_FileIcon);
-    btn_open_ = make_step_button(this, "Btn_Open", 258, 112, QStyle::SP_DialogOpenButton);
-    btn_prm_gen_ = make_step_button(this, "Btn_Prm_Gen", 80, 156, QStyle::SP_ComputerIcon);
-    btn_mqtt_set_topic_ =
-        make_step_button(this, "Btn_MQTT_Set_Topic", 80, 200, QStyle::SP_FileDialogListView);
-    btn_create_bin_ =
-        make_step_button(this, "Btn_CreateBin", 80, kCreateBinTop, QStyle::SP_DriveNetIcon);
+    btn_new_ = make_step_button(this, "Btn_New", QStyle::SP_FileIcon);
+    btn_open_ = make_step_button(this, "Btn_Open", QStyle::SP_DialogOpenButton);
+    btn_prm_gen_ = make_step_button(this, "Btn_Prm_Gen", QStyle::SP_ComputerIcon);
+    btn_mqtt_set_topic_ = make_step_button(this, "Btn_MQTT_Set_Topic", QStyle::SP_FileDialogListView);
+    btn_create_bin_ = make_step_button(this, "Btn_CreateBin", QStyle::SP_DriveNetIcon);
 
-    QFrame* shape1 = make_shape(this, "Shape1", 10, kCreateBinTop + 51, 674, 1);
+    auto* shape1 = new QFrame(this);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setFixedHeight(1);
     QPalette line = shape1->palette();
     line.setColor(QPalette::Window, kGrey);
     shape1->setPalette(line);
@@ -154,7 +165,7 @@ void TFTesseraFirmWare::place_controls() {
 
     // The maker's address sits level with step 4; it can be reached with Tab and opened
     // with Enter or the space bar as well as with the mouse.
-    l_corvane_ = make_label(this, "L_Corvane", 565, l_step_[3]->y(), 125, 16);
+    l_corvane_ = make_label(this, "L_Corvane");
     l_corvane_->setCursor(Qt::PointingHandCursor);
     l_corvane_->setFocusPolicy(Qt::StrongFocus);
     QPalette link = l_corvane_->palette();
@@ -162,14 +173,52 @@ void TFTesseraFirmWare::place_controls() {
     l_corvane_->setPalette(link);
     l_corvane_->installEventFilter(this);
 
-    ll_update_ = new QLabel(this);
-    ll_update_->setObjectName(QStringLiteral("LL_Update"));
-    ll_update_->setGeometry(208, 19, 300, 16);
-    ll_update_->setTextFormat(Qt::RichText);
-    ll_update_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    ll_update_->setOpenExternalLinks(false);
-    ll_update_->hide();
-    connect(ll_update_, &QLabel::linkActivated, this, &TFTesseraFirmWare::LL_UpdateLinkClick);
+    // Title panel: the program's code and description, the update link, the icon buttons.
+    auto* title_text = new QVBoxLayout;
+    title_text->setSpacing(0);
+    title_text->addWidget(l_sw_code_);
+    title_text->addWidget(l_sw_desc_);
+    auto* title = new QHBoxLayout;
+    title->setContentsMargins(6, 0, 2, 0);
+    title->setSpacing(8);
+    title->addLayout(title_text);
+    title->addWidget(ll_update_, 1, Qt::AlignTop);
+    title->addStretch();
+    for (QToolButton* b : {btn_info_, btn_opz_, btn_close_}) title->addWidget(b, 0, Qt::AlignTop);
+
+    auto* name_lines = new QVBoxLayout(shape2);
+    name_lines->setContentsMargins(6, 4, 4, 4);
+    name_lines->setSpacing(0);
+    name_lines->addWidget(l_name_conf_);
+    name_lines->addWidget(l_name_conf_l2_);
+
+    // The steps: a label column and two button columns; the maker's link takes the free end of
+    // step 4's row, so wider buttons only narrow the gap before it.
+    auto* steps = new QGridLayout;
+    steps->setContentsMargins(6, 0, 19, 0);
+    steps->setHorizontalSpacing(8);
+    steps->setVerticalSpacing(8);
+    steps->setColumnMinimumWidth(0, 56);
+    steps->setColumnStretch(3, 1);
+    steps->addWidget(l_begin_, 0, 0, Qt::AlignVCenter);
+    steps->addWidget(shape2, 0, 1, 1, 2);
+    for (int i = 0; i < 8; ++i) steps->addWidget(l_step_[i], 1 + i, 0, Qt::AlignVCenter);
+    steps->addWidget(btn_new_, 1, 1);
+    steps->addWidget(btn_open_, 1, 2);
+    steps->addWidget(btn_prm_gen_, 2, 1);
+    steps->addWidget(btn_mqtt_set_topic_, 3, 1);
+    steps->addWidget(btn_create_bin_, 4, 1);
+    steps->addWidget(l_corvane_, 4, 2, 1, 2, Qt::AlignVCenter | Qt::AlignRight);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(10, 8, 10, 8);
+    page->setSpacing(0);
+    page->addLayout(title);
+    page->addSpacing(12);
+    page->addLayout(steps);
+    page->addSpacing(15);
+    page->addWidget(shape1);
+    page->addStretch();
 
     timer_update_ = new QTimer(this);
     timer_update_->setObjectName(QStringLiteral("Timer_Update"));
@@ -309,7 +358,6 @@ void TFTesseraFirmWare::Update_Check_Done(bool newer) {
 void TFTesseraFirmWare::show_update_link(const QString& text, const QString& target) {
     const QString href = target.toHtmlEscaped();
     ll_update_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(href, text.toHtmlEscaped()));
-    ll_update_->adjustSize();
     ll_update_->show();
 }
 
