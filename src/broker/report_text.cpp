@@ -1,7 +1,6 @@
 #include "broker/report_text.h"
 
-#include <cstdio>
-
+#include "common/json_text.h"
 #include "common/text.h"
 
 namespace tessera::broker {
@@ -45,28 +44,6 @@ std::string padded(const std::string& text, std::size_t width) {
     return length >= width ? text : text + std::string(width - length, ' ');
 }
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    out += buffer;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 std::string report_text(const ConnectionReport& report, const MessageTable& messages) {
@@ -101,8 +78,8 @@ std::string report_text(const ConnectionReport& report, const MessageTable& mess
 }
 
 std::string report_json(const ConnectionReport& report) {
-    std::string out = "{\"server\": " + json_string(report.server) + ", \"port\": " + json_string(report.port) +
-                      ", \"client_id\": " + json_string(report.client_id) +
+    std::string out = "{\"server\": " + json_quoted(report.server) + ", \"port\": " + json_quoted(report.port) +
+                      ", \"client_id\": " + json_quoted(report.client_id) +
                       ", \"exact_client_id\": " + (report.exact_client_id ? "true" : "false") +
                       ", \"clean_session\": " + (report.clean_session ? "true" : "false") +
                       ", \"tls\": " + (report.tls ? "true" : "false") +
@@ -113,8 +90,8 @@ std::string report_json(const ConnectionReport& report) {
     for (const StepResult& s : report.steps) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"step\": " + json_string(step_key(s.step)) + ", \"outcome\": " + json_string(outcome_key(s.outcome)) +
-               ", \"ms\": " + std::to_string(s.elapsed.count()) + ", \"detail\": " + json_string(s.detail) + "}";
+        out += "{\"step\": " + json_quoted(step_key(s.step)) + ", \"outcome\": " + json_quoted(outcome_key(s.outcome)) +
+               ", \"ms\": " + std::to_string(s.elapsed.count()) + ", \"detail\": " + json_quoted(s.detail) + "}";
     }
     return out + "\n]}\n";
 }

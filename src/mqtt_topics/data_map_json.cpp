@@ -1,7 +1,6 @@
 #include "mqtt_topics/data_map_json.h"
 
-#include <cstdio>
-
+#include "common/json_text.h"
 #include "common/text.h"
 
 namespace tessera {
@@ -10,25 +9,7 @@ namespace {
 
 void append_string(std::string& out, const std::string& raw) {
     const std::string text = is_valid_utf8(raw) ? raw : utf16_to_utf8(utf8_to_utf16(raw));
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    append_json_string(out, text);
 }
 
 template <typename Range, typename Write>
