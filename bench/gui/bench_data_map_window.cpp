@@ -11,6 +11,7 @@
 #include "lang/message_table.h"
 #include "mqtt_topics/data_map.h"
 #include "mqtt_topics/gui/data_map_window.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -58,11 +59,4 @@ BENCHMARK(BM_RedrawDataMapWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessera::bench::run_offscreen_benchmarks(argc, argv); }

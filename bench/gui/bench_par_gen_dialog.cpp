@@ -17,6 +17,7 @@
 #include "common/prompter.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "pargen/pargen_file.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -95,11 +96,4 @@ BENCHMARK(BM_LayoutPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessera::bench::run_offscreen_benchmarks(argc, argv); }

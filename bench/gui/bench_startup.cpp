@@ -15,6 +15,7 @@
 #include "app/gui/main_window.h"
 #include "app/startup.h"
 #include "common/prompter.h"
+#include "offscreen_main.h"
 
 namespace fs = std::filesystem;
 
@@ -88,11 +89,4 @@ BENCHMARK(BM_LanguageLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessera::bench::run_offscreen_benchmarks(argc, argv); }

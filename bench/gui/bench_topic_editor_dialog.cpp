@@ -16,6 +16,7 @@
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/gui/topic_template_dialog.h"
 #include "mqtt_topics/topic_file.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -59,11 +60,4 @@ BENCHMARK(BM_ShowTopicEditorWithFullTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessera::bench::run_offscreen_benchmarks(argc, argv); }
