@@ -6,22 +6,15 @@
 #include "lang/message_table.h"
 #include "mqtt_topics/grid_clipboard.h"
 #include "mqtt_topics/topic_grid.h"
+#include "support/english_messages.h"
 #include "support/recording_prompter.h"
 
 namespace tessera {
 namespace {
 
+using testing::english_messages;
 using testing::RecordingPrompter;
 using Rows = std::vector<std::vector<std::string>>;
-
-const MessageTable& messages() {
-    static const MessageTable table = [] {
-        MessageTable t;
-        t.Default_Messages();
-        return t;
-    }();
-    return table;
-}
 
 bool same_cells(const GridModel& a, const GridModel& b) {
     for (std::size_t r = 0; r < a.row_count(); ++r) {
@@ -73,7 +66,7 @@ TEST(GridClipboard, PasteOverDataAsksOnceAndGoesOverShownColumnsOnly) {
     const GridCell at{10, col(publish_column::Position)};
 
     RecordingPrompter prompter;
-    EXPECT_EQ(Grid_Paste_Block(grid, at, block, messages(), prompter), GridPasteOutcome::Pasted)
+    EXPECT_EQ(Grid_Paste_Block(grid, at, block, english_messages(), prompter), GridPasteOutcome::Pasted)
         << "only empty cells are written: nothing to ask";
     EXPECT_TRUE(prompter.texts().empty());
     EXPECT_EQ(grid.cell(12, col(publish_column::Template)), "$C$");
@@ -82,13 +75,13 @@ TEST(GridClipboard, PasteOverDataAsksOnceAndGoesOverShownColumnsOnly) {
     // The whole rows again, from column 0: the topics hold data.
     const std::string rows = "new 10\r\nnew 11\r\nnew 12\r\n";
     prompter.answer_next(false);
-    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, messages(), prompter), GridPasteOutcome::Declined);
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{messages()[1100]});
+    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, english_messages(), prompter), GridPasteOutcome::Declined);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[1100]});
     EXPECT_EQ(grid.cell(10, col(publish_column::Topic)), "old 10");
 
     prompter.clear();
     prompter.answer_next(true);
-    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, messages(), prompter), GridPasteOutcome::Pasted);
+    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, english_messages(), prompter), GridPasteOutcome::Pasted);
     EXPECT_EQ(prompter.texts().size(), 1u) << "one question for the whole paste";
     EXPECT_EQ(grid.cell(12, col(publish_column::Topic)), "new 12");
     EXPECT_FALSE(same_cells(grid, before));
@@ -110,13 +103,13 @@ TEST(GridClipboard, APasteThatDoesNotFitIsRefusedAndChangesNothing) {
         GridModel grid = make_topic_grid(TopicTableKind::Subscribe);
         const GridModel before = grid;
         RecordingPrompter prompter;
-        EXPECT_EQ(Grid_Paste_Block(grid, c.at, c.text, messages(), prompter), GridPasteOutcome::Refused);
-        EXPECT_EQ(prompter.texts(), std::vector<std::string>{messages()[c.message]});
+        EXPECT_EQ(Grid_Paste_Block(grid, c.at, c.text, english_messages(), prompter), GridPasteOutcome::Refused);
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[c.message]});
         EXPECT_TRUE(same_cells(grid, before));
     }
     GridModel grid = make_topic_grid(TopicTableKind::Subscribe);
     RecordingPrompter prompter;
-    EXPECT_EQ(Grid_Paste_Block(grid, {1023, 1}, "a\r\nb\r\n", messages(), prompter), GridPasteOutcome::Pasted)
+    EXPECT_EQ(Grid_Paste_Block(grid, {1023, 1}, "a\r\nb\r\n", english_messages(), prompter), GridPasteOutcome::Pasted)
         << "the last two rows fit";
     EXPECT_EQ(grid.cell(1024, 1), "b");
 }

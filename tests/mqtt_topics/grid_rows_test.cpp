@@ -6,22 +6,15 @@
 #include "lang/message_table.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_grid.h"
+#include "support/english_messages.h"
 #include "support/recording_prompter.h"
 
 namespace tessera {
 namespace {
 
+using testing::english_messages;
 using testing::RecordingPrompter;
 using Kind = RecordingPrompter::Shown::Kind;
-
-const MessageTable& english() {
-    static const MessageTable table = [] {
-        MessageTable t;
-        t.Default_Messages();
-        return t;
-    }();
-    return table;
-}
 
 // A small grid: N, Name (text), Flag (check box), Secret (hidden text); rows 1 to 4.
 GridColumn column(const char* name, CellEditor editor, bool shown) {
@@ -108,7 +101,7 @@ TEST(GridRowClipboard, CopyTakesEveryDataColumnAndPasteWritesThemBack) {
     EXPECT_EQ(clipboard, (std::vector<std::string>{"a", "Y", "hidden a"}));
 
     RecordingPrompter prompter;
-    EXPECT_TRUE(Grid_Paste_Row(g, 3, true, clipboard, english(), prompter));
+    EXPECT_TRUE(Grid_Paste_Row(g, 3, true, clipboard, english_messages(), prompter));
     EXPECT_EQ(rows_of(g)[2], "a|Y|hidden a");
     EXPECT_TRUE(prompter.shown().empty());
 }
@@ -129,11 +122,11 @@ TEST_P(GridPasteRefused, ShowsItsErrorAndChangesNothing) {
     const std::vector<std::string> clipboard(c.clipboard_size, "x");
     const Rows before = rows_of(g);
     RecordingPrompter prompter;
-    EXPECT_FALSE(Grid_Paste_Row(g, 2, c.copied, clipboard, english(), prompter));
+    EXPECT_FALSE(Grid_Paste_Row(g, 2, c.copied, clipboard, english_messages(), prompter));
     EXPECT_EQ(rows_of(g), before);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
-    EXPECT_EQ(prompter.shown()[0].text, english()[c.message]);
+    EXPECT_EQ(prompter.shown()[0].text, english_messages()[c.message]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,8 +144,8 @@ TEST(GridRowClipboard, PasteFromPublishIntoSubscribeGridIsASizeMismatch) {
     Grid_Copy_Row(pub, 1, clipboard);
     ASSERT_EQ(clipboard.size(), 15u);
     RecordingPrompter prompter;
-    EXPECT_FALSE(Grid_Paste_Row(sub, 1, true, clipboard, english(), prompter));
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{english()[1101]});
+    EXPECT_FALSE(Grid_Paste_Row(sub, 1, true, clipboard, english_messages(), prompter));
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[1101]});
 }
 
 TEST(GridRowClipboard, AUsedRowIsOverwrittenOnlyAfterYes) {
@@ -164,12 +157,12 @@ TEST(GridRowClipboard, AUsedRowIsOverwrittenOnlyAfterYes) {
 
     RecordingPrompter prompter;
     prompter.answer_next(false);
-    EXPECT_FALSE(Grid_Paste_Row(g, 2, true, clipboard, english(), prompter));
+    EXPECT_FALSE(Grid_Paste_Row(g, 2, true, clipboard, english_messages(), prompter));
     EXPECT_EQ(g.cell(2, 3), " kept ");
     prompter.answer_next(true);
-    EXPECT_TRUE(Grid_Paste_Row(g, 2, true, clipboard, english(), prompter));
+    EXPECT_TRUE(Grid_Paste_Row(g, 2, true, clipboard, english_messages(), prompter));
     EXPECT_EQ(g.cell(2, 3), "hidden new");
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english()[1100], english()[1100]}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english_messages()[1100], english_messages()[1100]}));
 }
 
 TEST(GridRowUse, CheckBoxesAndBlanksLeaveARowFreeButTicksAreData) {
@@ -188,7 +181,7 @@ TEST(GridRowUse, CheckBoxesAndBlanksLeaveARowFreeButTicksAreData) {
     GridModel ticks = small_grid();
     ticks.set_cell(4, 2, "Y");
     RecordingPrompter prompter;  // no answer queued: a question would fail the test
-    EXPECT_TRUE(Grid_Paste_Row(ticks, 4, true, clipboard, english(), prompter));
+    EXPECT_TRUE(Grid_Paste_Row(ticks, 4, true, clipboard, english_messages(), prompter));
     EXPECT_EQ(ticks.cell(4, 2), "");
 }
 

@@ -5,22 +5,15 @@
 
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_checks.h"
+#include "support/english_messages.h"
 #include "support/temp_dir.h"
 
 namespace tessera {
 namespace {
 
+using testing::english_messages;
 using testing::TempDir;
 using testing::write_bytes;
-
-const MessageTable& english() {
-    static const MessageTable table = [] {
-        MessageTable t;
-        t.Default_Messages();
-        return t;
-    }();
-    return table;
-}
 
 struct Fields {
     std::string data_type = "Int";
@@ -126,9 +119,9 @@ TEST(TopicTableChecks, TheErrorTextJoinsRowNumberMessageAndSuffix) {
     TopicTables t;
     for (int i = 0; i < 2; ++i) t.publish.append_row(publish_row(Fields{}));
     t.publish.append_row(publish_row(with([](Fields& f) { f.position = "1440"; })));
-    EXPECT_EQ(Check_Topic_Tables(t).text(english()),
+    EXPECT_EQ(Check_Topic_Tables(t).text(english_messages()),
               "Error row 3!! [MQTT Publish] Position must be beetween 0 and 1439");
-    EXPECT_EQ(TopicCheckResult{}.text(english()), "");
+    EXPECT_EQ(TopicCheckResult{}.text(english_messages()), "");
 }
 
 TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
@@ -139,7 +132,7 @@ TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
     t.subscribe.append_row(subscribe_row(with([](Fields& f) { f.dimension = "0"; })));
     const TopicCheckResult r = Check_Topic_Tables(t);
     EXPECT_EQ(r, (TopicCheckResult{758, TopicTableKind::Subscribe, 1, ""}));
-    EXPECT_EQ(r.text(english()),
+    EXPECT_EQ(r.text(english_messages()),
               "Error row 1!! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8");
 
     t.subscribe.set_cell(0, subscribe_column::Topic, "");
@@ -158,17 +151,17 @@ TEST(TopicTemplateKeywords, AnOddNumberOfDollarSignsIsWrong) {
 TEST(TopicFileChecks, ReadTheFileAsTheEditorAndWordTheFailureAsItsErrorBox) {
     TempDir dir;
     const auto file = dir / "MQTT_Set_Topic.xml";
-    EXPECT_EQ(check_topic_file(file, english()).status, TopicFileCheck::Status::Passed);  // no file
+    EXPECT_EQ(check_topic_file(file, english_messages()).status, TopicFileCheck::Status::Passed);  // no file
 
     write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" DataType=\"Int\" Dimension=\"4\" "
                       "Position=\"0\"/><row Topic=\"b\" DataType=\"Float\" Dimension=\"2\" Position=\"0\"/>"
                       "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
-    const TopicFileCheck failed = check_topic_file(file, english());
+    const TopicFileCheck failed = check_topic_file(file, english_messages());
     EXPECT_EQ(failed.status, TopicFileCheck::Status::Failed);
     EXPECT_EQ(failed.text, "Error row 2!! [MQTT Publish] Dimension must be equal to 4 or 8");
 
     write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish>");
-    const TopicFileCheck damaged = check_topic_file(file, english());
+    const TopicFileCheck damaged = check_topic_file(file, english_messages());
     EXPECT_EQ(damaged.status, TopicFileCheck::Status::Unreadable);
     EXPECT_NE(damaged.text.find("MQTT_Set_Topic.xml"), std::string::npos) << damaged.text;
 }

@@ -5,26 +5,20 @@
 
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_csv.h"
+#include "support/english_messages.h"
 
 namespace tessera {
 namespace {
 
-const MessageTable& messages() {
-    static const MessageTable table = [] {
-        MessageTable t;
-        t.Default_Messages();
-        return t;
-    }();
-    return table;
-}
+using testing::english_messages;
 
 TopicCsvRead read(std::string_view bytes, TopicTableKind kind = TopicTableKind::Subscribe) {
-    return read_topic_csv(bytes, kind, messages());
+    return read_topic_csv(bytes, kind, english_messages());
 }
 
 std::vector<std::string> error_texts(const TopicCsvRead& r) {
     std::vector<std::string> out;
-    for (const TopicCsvError& e : r.errors) out.push_back(topic_csv_error_text(e, messages()));
+    for (const TopicCsvError& e : r.errors) out.push_back(topic_csv_error_text(e, english_messages()));
     return out;
 }
 

@@ -7,12 +7,14 @@
 #include "mqtt_topics/topic_editor.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
+#include "support/english_messages.h"
 #include "support/recording_prompter.h"
 #include "support/temp_dir.h"
 
 namespace tessera {
 namespace {
 
+using testing::english_messages;
 using testing::read_bytes;
 using testing::RecordingPrompter;
 using testing::TempDir;
@@ -20,15 +22,6 @@ using testing::write_bytes;
 using Kind = RecordingPrompter::Shown::Kind;
 constexpr auto Pub = TopicTableKind::Publish;
 constexpr auto Sub = TopicTableKind::Subscribe;
-
-const MessageTable& english() {
-    static const MessageTable table = [] {
-        MessageTable t;
-        t.Default_Messages();
-        return t;
-    }();
-    return table;
-}
 
 // A valid publish row whose every field, hidden ones included, is filled.
 TopicRow full_publish_row(int n) {
@@ -83,7 +76,7 @@ TEST(TopicEditorOpen, LoadThenSaveKeepsEveryFieldHiddenOnesIncluded) {
     EXPECT_TRUE(editor.open(file).empty());
     EXPECT_EQ(editor.grid(Pub).cell(2, grid_column_of(publish_column::FormatHex)), "p1.7");
     RecordingPrompter prompter;
-    ASSERT_TRUE(editor.confirm(english(), prompter));
+    ASSERT_TRUE(editor.confirm(english_messages(), prompter));
     EXPECT_TRUE(prompter.shown().empty());
     editor.save(file);
     EXPECT_EQ(read_bytes(file), before);
@@ -104,14 +97,14 @@ TEST(TopicEditorRows, CopyAndPasteOnlyWithinTheGridCopiedFromDuringThisOpening) 
     editor.copy_row(Pub, 1, clipboard);
     EXPECT_TRUE(editor.Do_Copy_Pub);
     EXPECT_FALSE(editor.Do_Copy_Sub);
-    EXPECT_FALSE(editor.paste_row(Sub, 1, clipboard, english(), prompter));
-    EXPECT_TRUE(editor.paste_row(Pub, 2, clipboard, english(), prompter));
+    EXPECT_FALSE(editor.paste_row(Sub, 1, clipboard, english_messages(), prompter));
+    EXPECT_TRUE(editor.paste_row(Pub, 2, clipboard, english_messages(), prompter));
     EXPECT_EQ(editor.grid(Pub).cell(2, grid_column_of(publish_column::IPAddress)), "p1.6");
 
     editor.open(dir / "none.xml");  // a new opening: the clipboard stays, the flags do not
     EXPECT_EQ(clipboard.size(), 15u);
-    EXPECT_FALSE(editor.paste_row(Pub, 3, clipboard, english(), prompter));
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english()[1102], english()[1102]}));
+    EXPECT_FALSE(editor.paste_row(Pub, 3, clipboard, english_messages(), prompter));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english_messages()[1102], english_messages()[1102]}));
 }
 
 TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowWouldBeLost) {
@@ -121,27 +114,27 @@ TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowW
     RecordingPrompter prompter;
 
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.delete_row(Sub, 5, english(), prompter));
+    EXPECT_FALSE(editor.delete_row(Sub, 5, english_messages(), prompter));
     EXPECT_EQ(g.cell(5, 1), "five");
     prompter.answer_next(true);
-    EXPECT_TRUE(editor.delete_row(Sub, 4, english(), prompter));
+    EXPECT_TRUE(editor.delete_row(Sub, 4, english_messages(), prompter));
     EXPECT_EQ(g.cell(4, 1), "five");
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Are you sure to delete the Row number 5",
                                                           "Are you sure to delete the Row number 4"}));
 
     prompter.clear();
-    EXPECT_TRUE(editor.insert_row(Sub, 1, english(), prompter));  // nothing to lose: no question
+    EXPECT_TRUE(editor.insert_row(Sub, 1, english_messages(), prompter));  // nothing to lose: no question
     EXPECT_EQ(g.cell(5, 1), "five");
     g.set_cell(1024, grid_column_of(subscribe_column::Port), "502");  // hidden data count too
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.insert_row(Sub, 1, english(), prompter));
+    EXPECT_FALSE(editor.insert_row(Sub, 1, english_messages(), prompter));
     EXPECT_EQ(g.cell(5, 1), "five");
     prompter.answer_next(true);
-    EXPECT_TRUE(editor.insert_row(Sub, 1, english(), prompter));
+    EXPECT_TRUE(editor.insert_row(Sub, 1, english_messages(), prompter));
     EXPECT_EQ(g.cell(6, 1), "five");
     EXPECT_EQ(g.cell(1024, grid_column_of(subscribe_column::Port)), "");
     ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_EQ(prompter.shown()[0].text, english()[1103]);
+    EXPECT_EQ(prompter.shown()[0].text, english_messages()[1103]);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Question);
 }
 
@@ -161,7 +154,7 @@ TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstO
 
     RecordingPrompter prompter;
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.confirm(english(), prompter));
+    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
     EXPECT_EQ(prompter.texts(),
               std::vector<std::string>{
                   "[MQTT Publish] The table ends at the first row with an empty Topic, and the rows "
@@ -169,7 +162,7 @@ TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstO
 
     prompter.clear();
     prompter.answer_next(true);
-    ASSERT_TRUE(editor.confirm(english(), prompter));
+    ASSERT_TRUE(editor.confirm(english_messages(), prompter));
     editor.save(file);
     const TopicFileLoad back = load_topic_file(file);
     EXPECT_EQ(back.tables.publish.row_count(), 1u);
@@ -182,7 +175,7 @@ TEST(TopicEditorConfirm, AFailingRowShowsExactlyOneErrorAndEmptyTablesSaveTwoEmp
     TopicEditor editor;
     editor.open(file);
     RecordingPrompter prompter;
-    ASSERT_TRUE(editor.confirm(english(), prompter));
+    ASSERT_TRUE(editor.confirm(english_messages(), prompter));
     editor.save(file);
     EXPECT_EQ(read_bytes(file),
               "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic><!--SW_VERSION = 1.003-->");
@@ -190,7 +183,7 @@ TEST(TopicEditorConfirm, AFailingRowShowsExactlyOneErrorAndEmptyTablesSaveTwoEmp
     editor.grid(Sub).set_cell(1, 1, "s");
     editor.grid(Sub).set_cell(2, 1, "t");
     editor.grid(Sub).set_cell(2, grid_column_of(subscribe_column::DataType), "Int");
-    EXPECT_FALSE(editor.confirm(english(), prompter));
+    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
     EXPECT_EQ(prompter.shown()[0].text, "Error row 1!! [MQTT Subscribe] Data Type must be selected");
