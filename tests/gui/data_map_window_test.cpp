@@ -6,29 +6,22 @@
 
 #include "lang/message_table.h"
 #include "mqtt_topics/gui/data_map_window.h"
+#include "support/topic_rows.h"
 
 using namespace tessera;
 using namespace tessera::gui;
+using tessera::testing::mapped_row;
 
 namespace {
 
-TopicRow row_of(const TopicTable& table, const char* topic, const char* position, const char* dimension) {
-    TopicRow row = table.empty_row();
-    row[kTopicColumn] = topic;
-    row[*table.column_of("DataType")] = "Int";
-    row[*table.column_of("Position")] = position;
-    row[*table.column_of("Dimension")] = dimension;
-    return row;
-}
-
 DataMap sample_map() {
     TopicTables tables;
-    tables.publish.append_row(row_of(tables.publish, "p/a", "0", "4"));
-    tables.publish.append_row(row_of(tables.publish, "p/b", "100", "2"));
-    tables.publish.append_row(row_of(tables.publish, "p/c", "x", "2"));
-    tables.subscribe.append_row(row_of(tables.subscribe, "s/a", "10", "4"));
-    tables.subscribe.append_row(row_of(tables.subscribe, "s/b", "12", "4"));
-    tables.subscribe.append_row(row_of(tables.subscribe, "s/c", "400", "8"));
+    tables.publish.append_row(mapped_row(tables.publish, "p/a", "0", "4"));
+    tables.publish.append_row(mapped_row(tables.publish, "p/b", "100", "2"));
+    tables.publish.append_row(mapped_row(tables.publish, "p/c", "x", "2"));
+    tables.subscribe.append_row(mapped_row(tables.subscribe, "s/a", "10", "4"));
+    tables.subscribe.append_row(mapped_row(tables.subscribe, "s/b", "12", "4"));
+    tables.subscribe.append_row(mapped_row(tables.subscribe, "s/c", "400", "8"));
     return build_data_map(tables, {496, 496});
 }
 

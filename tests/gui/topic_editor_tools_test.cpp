@@ -23,6 +23,7 @@
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
 #include "support/gui/gui_test_support.h"
+#include "support/topic_rows.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;
@@ -36,15 +37,6 @@ constexpr auto Sub = TopicTableKind::Subscribe;
 
 void click(QWidget* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
 
-TopicRow row_of(const TopicTable& table, const std::string& topic, const char* position, const char* dimension) {
-    TopicRow row = table.empty_row();
-    row[kTopicColumn] = topic;
-    row[*table.column_of("DataType")] = "Int";
-    row[*table.column_of("Position")] = position;
-    row[*table.column_of("Dimension")] = dimension;
-    return row;
-}
-
 // The application with the project "Line 1" active and a topic file: three publish rows, and
 // two subscribe rows writing the same bytes.
 struct EditorRig {
@@ -56,11 +48,11 @@ struct EditorRig {
         rig.start();
         create_new_project(rig.state, "Line 1");
         dialog = &rig.app->topic_editor();
-        tables.publish.append_row(row_of(tables.publish, "p/1", "0", "4"));
-        tables.publish.append_row(row_of(tables.publish, "p/2", "4", "2"));
-        tables.publish.append_row(row_of(tables.publish, "p/3", "100", "8"));
-        tables.subscribe.append_row(row_of(tables.subscribe, "s/1", "10", "4"));
-        tables.subscribe.append_row(row_of(tables.subscribe, "s/2", "12", "2"));
+        tables.publish.append_row(mapped_row(tables.publish, "p/1", "0", "4"));
+        tables.publish.append_row(mapped_row(tables.publish, "p/2", "4", "2"));
+        tables.publish.append_row(mapped_row(tables.publish, "p/3", "100", "8"));
+        tables.subscribe.append_row(mapped_row(tables.subscribe, "s/1", "10", "4"));
+        tables.subscribe.append_row(mapped_row(tables.subscribe, "s/2", "12", "2"));
         save_topic_file(rig.state.Topic_File, tables);
     }
     void open() {

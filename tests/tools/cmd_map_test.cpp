@@ -6,21 +6,14 @@
 #include "pargen/pargen_file.h"
 #include "run_command.h"
 #include "support/temp_dir.h"
+#include "support/topic_rows.h"
 
 namespace tessera {
 namespace {
 
+using testing::mapped_row;
 using testing::TempDir;
 using testing::write_bytes;
-
-TopicRow row_of(const TopicTable& table, const char* topic, const char* position, const char* dimension) {
-    TopicRow row = table.empty_row();
-    row[kTopicColumn] = topic;
-    row[*table.column_of("DataType")] = "Int";
-    row[*table.column_of("Position")] = position;
-    row[*table.column_of("Dimension")] = dimension;
-    return row;
-}
 
 class MapCommand : public ::testing::Test {
 protected:
@@ -36,13 +29,13 @@ protected:
     // writing the same bytes, one beyond the exchanged bytes, one not mapped.
     void save_project_with_warnings() {
         TopicTables tables;
-        tables.publish.append_row(row_of(tables.publish, "pub/b", "8", "4"));
-        tables.publish.append_row(row_of(tables.publish, "pub/a", "8", "2"));
-        tables.publish.append_row(row_of(tables.publish, "pub/end", "1438", "4"));
-        tables.subscribe.append_row(row_of(tables.subscribe, "sub/x", "0", "4"));
-        tables.subscribe.append_row(row_of(tables.subscribe, "sub/y", "2", "2"));
-        tables.subscribe.append_row(row_of(tables.subscribe, "sub/far", "200", "8"));
-        tables.subscribe.append_row(row_of(tables.subscribe, "sub/bad", "", "8"));
+        tables.publish.append_row(mapped_row(tables.publish, "pub/b", "8", "4"));
+        tables.publish.append_row(mapped_row(tables.publish, "pub/a", "8", "2"));
+        tables.publish.append_row(mapped_row(tables.publish, "pub/end", "1438", "4"));
+        tables.subscribe.append_row(mapped_row(tables.subscribe, "sub/x", "0", "4"));
+        tables.subscribe.append_row(mapped_row(tables.subscribe, "sub/y", "2", "2"));
+        tables.subscribe.append_row(mapped_row(tables.subscribe, "sub/far", "200", "8"));
+        tables.subscribe.append_row(mapped_row(tables.subscribe, "sub/bad", "", "8"));
         save_topic_file(project / "MQTT_Set_Topic.xml", tables);
         TParGenSettings settings = TParGenSettings::new_project();
         settings.set_text("NTP_Poll_Time", "3600");
@@ -90,7 +83,7 @@ TEST_F(MapCommand, JsonAndStrictExitStatus) {
 
     // Notes alone (a row beyond the exchanged bytes) are no warning, even with --strict.
     TopicTables tables;
-    tables.subscribe.append_row(row_of(tables.subscribe, "sub/far", "200", "8"));
+    tables.subscribe.append_row(mapped_row(tables.subscribe, "sub/far", "200", "8"));
     save_topic_file(project / "MQTT_Set_Topic.xml", tables);
     r = run("map", " --strict");
     EXPECT_EQ(r.exit_code, 0);
