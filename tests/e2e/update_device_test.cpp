@@ -26,10 +26,6 @@ using namespace tessera::testing;
 
 namespace {
 
-void click(QWidget* root, const char* name) {
-    QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
-}
-
 std::uint32_t stored_checksum(const std::string& bank1) {
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(bank1[0x7FC + i])) << (8 * i);

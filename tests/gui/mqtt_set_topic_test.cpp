@@ -31,10 +31,6 @@ namespace {
 constexpr auto Pub = TopicTableKind::Publish;
 constexpr auto Sub = TopicTableKind::Subscribe;
 
-void click(QWidget* root, const char* name) {
-    QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
-}
-
 // Grid column of a publish or subscribe field.
 int pub_col(std::size_t field) { return static_cast<int>(grid_column_of(field)); }
 

@@ -23,10 +23,6 @@ namespace {
 
 QString label_text(const QWidget& w, const char* name) { return child<QLabel>(&w, name)->text(); }
 
-void click(QWidget* root, const char* name) {
-    QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
-}
-
 // Actions on a modal dialog only act and record: a failed check inside one would leave the
 // dialog open and the test waiting for ever, so every check comes after the dialog closed.
 

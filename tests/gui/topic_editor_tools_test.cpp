@@ -35,8 +35,6 @@ namespace {
 constexpr auto Pub = TopicTableKind::Publish;
 constexpr auto Sub = TopicTableKind::Subscribe;
 
-void click(QWidget* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
-
 // The application with the project "Line 1" active and a topic file: three publish rows, and
 // two subscribe rows writing the same bytes.
 struct EditorRig {

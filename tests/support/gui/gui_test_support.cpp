@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/gui/application.h"
@@ -103,6 +105,10 @@ UrlRecorder::UrlRecorder() {
 UrlRecorder::~UrlRecorder() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void click(QWidget* root, const char* name) {
+    QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
 }
 
 }  // namespace tessera::testing

@@ -96,4 +96,7 @@ T* child(const QObject* root, const char* name) {
     return root->findChild<T*>(QString::fromLatin1(name));
 }
 
+// Clicks the named push button of a window with the left mouse button.
+void click(QWidget* root, const char* name);
+
 }  // namespace tessera::testing
