@@ -30,3 +30,12 @@ stop_tessera() {
     kill "$TESSERA_PID" 2>/dev/null || true
     wait "$TESSERA_PID" 2>/dev/null || true
 }
+
+# Creates the project "Line 1" (its folder in $project) and a settings file that opens it at
+# start-up: $1 holds the settings' other entries, $2 what follows the closing tag (if anything).
+open_project_line1() {
+    project="$TESSERA_HOME/PROJECTS/Line 1"
+    mkdir -p "$project"
+    printf '<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj>%s</Conf_Settings>%s' "$1" "${2-}" \
+        > "$TESSERA_HOME/Tessera.xml"
+}

@@ -4,10 +4,8 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-project="$TESSERA_HOME/PROJECTS/Line 1"
-mkdir -p "$project" "$TESSERA_HOME/broker"
-printf '%s' '<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj><lastlang><language>English</language></lastlang></Conf_Settings>' \
-    > "$TESSERA_HOME/Tessera.xml"
+open_project_line1 '<lastlang><language>English</language></lastlang>'
+mkdir -p "$TESSERA_HOME/broker"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mosquitto_passwd -b -c "$TESSERA_HOME/broker/passwords" line1 Plant-2026 >/dev/null 2>&1

@@ -4,11 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-project="$TESSERA_HOME/PROJECTS/Line 1"
-mkdir -p "$project"
-cat > "$TESSERA_HOME/Tessera.xml" <<'XML'
-<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj><lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet></Conf_Settings>
-XML
+open_project_line1 '<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet>' $'\n'
 # The PLC exchanges 96 input and 48 output bytes over EtherNet/IP.
 cat > "$project/ParGen.xml" <<'XML'
 <Par_Gen><EtherNetIP_NB_Input>96</EtherNetIP_NB_Input><EtherNetIP_NB_Output>48</EtherNetIP_NB_Output></Par_Gen>

@@ -4,10 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-project="$TESSERA_HOME/PROJECTS/Line 1"
-mkdir -p "$project"
-printf '%s' '<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj><lastlang><language>English</language></lastlang></Conf_Settings>' \
-    > "$TESSERA_HOME/Tessera.xml"
+open_project_line1 '<lastlang><language>English</language></lastlang>'
 
 # A ParGen.xml with the given device type and Wi-Fi mode; every other key takes its default.
 write_settings() {

@@ -4,11 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-project="$TESSERA_HOME/PROJECTS/Line 1"
-mkdir -p "$project"
-cat > "$TESSERA_HOME/Tessera.xml" <<'XML'
-<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj><lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet></Conf_Settings>
-XML
+open_project_line1 '<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update></lastinternet>' $'\n'
 publish_row() {  # topic retained qos type dimension position template onchange oncmd ontimer time mnemonic
     printf '<row Topic="%s" Retained="%s" QoS="%s" DataType="%s" Dimension="%s" Position="%s" IPAddress="" FormatHex="" InputTemplate="" Template="%s" OnChange="%s" OnCMD="%s" OnTimer="%s" Time="%s" Mnemonic="%s"/>' "$@"
 }
