@@ -369,14 +369,14 @@ private slots:
     void anUnusableAddressOrNoPermissionIsAnError_data() {
         QTest::addColumn<QString>("reason");
         QTest::newRow("not permitted") << "ICMP echo is not permitted for this program";
-        QTest::newRow("no route") << "the echo request to 10.9.8.7 cannot be sent: Network is unreachable";
+        QTest::newRow("no route") << "the echo request to 192.0.2.7 cannot be sent: Network is unreachable";
     }
     void anUnusableAddressOrNoPermissionIsAnError() {
         QFETCH(QString, reason);
         BootRig rig(false);
         const bool refused = reason.startsWith("ICMP");
         const MessageRef why = refused ? MessageRef{echo_message::kNotPermitted, {}}
-                                       : MessageRef{echo_message::kCannotSend, {"10.9.8.7", "Network is unreachable"}};
+                                       : MessageRef{echo_message::kCannotSend, {"192.0.2.7", "Network is unreachable"}};
         rig.script.outcomes = {{refused ? S::NotPermitted : S::Failed, 0, why}};
         rig.dialog->show();
         QVERIFY(rig.update_and_wait());
