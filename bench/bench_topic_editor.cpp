@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench_fixtures.h"
@@ -54,46 +55,44 @@ TopicTables full_tables() {
     return t;
 }
 
-void BM_OpenFullTables(benchmark::State& bench) {
+// A saved file of two full tables, and the editor with it open.
+struct FullTablesEditor {
     bench::ScratchFolder folder;
-    const auto file = folder.path() / "MQTT_Set_Topic.xml";
-    save_topic_file(file, full_tables());
+    std::filesystem::path file = folder.path() / "MQTT_Set_Topic.xml";
     TopicEditor editor;
-    for (auto _ : bench) {
+    MessageTable messages;
+    NoQuestions prompter;
+
+    FullTablesEditor() {
+        save_topic_file(file, full_tables());
         if (!editor.open(file).empty()) std::abort();
-        benchmark::DoNotOptimize(editor.grid(TopicTableKind::Subscribe).cell(1024, 1));
+        messages.Default_Messages();
+    }
+};
+
+void BM_OpenFullTables(benchmark::State& bench) {
+    FullTablesEditor setup;
+    for (auto _ : bench) {
+        if (!setup.editor.open(setup.file).empty()) std::abort();
+        benchmark::DoNotOptimize(setup.editor.grid(TopicTableKind::Subscribe).cell(1024, 1));
     }
 }
 BENCHMARK(BM_OpenFullTables)->Unit(benchmark::kMillisecond);
 
 void BM_CheckAndSaveFullTables(benchmark::State& bench) {
-    bench::ScratchFolder folder;
-    const auto file = folder.path() / "MQTT_Set_Topic.xml";
-    save_topic_file(file, full_tables());
-    TopicEditor editor;
-    editor.open(file);
-    MessageTable messages;
-    messages.Default_Messages();
-    NoQuestions prompter;
+    FullTablesEditor setup;
     for (auto _ : bench) {
-        if (!editor.confirm(messages, prompter)) std::abort();
-        editor.save(file);
+        if (!setup.editor.confirm(setup.messages, setup.prompter)) std::abort();
+        setup.editor.save(setup.file);
     }
 }
 BENCHMARK(BM_CheckAndSaveFullTables)->Unit(benchmark::kMillisecond);
 
 // The checks alone: the save's share is mostly the flush to disk of the atomic write.
 void BM_CheckFullTables(benchmark::State& bench) {
-    bench::ScratchFolder folder;
-    const auto file = folder.path() / "MQTT_Set_Topic.xml";
-    save_topic_file(file, full_tables());
-    TopicEditor editor;
-    editor.open(file);
-    MessageTable messages;
-    messages.Default_Messages();
-    NoQuestions prompter;
+    FullTablesEditor setup;
     for (auto _ : bench) {
-        if (!editor.confirm(messages, prompter)) std::abort();
+        if (!setup.editor.confirm(setup.messages, setup.prompter)) std::abort();
     }
 }
 BENCHMARK(BM_CheckFullTables)->Unit(benchmark::kMillisecond);

@@ -56,15 +56,7 @@ void BM_ShowParGenDialog(benchmark::State& bench) {
     Project project;
     SilentPrompter prompter;
     tessera::TFParGen dialog(project.state, prompter);
-    for (auto _ : bench) {
-        dialog.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(dialog.isVisible());
-        bench.PauseTiming();
-        dialog.hide();
-        QApplication::processEvents();
-        bench.ResumeTiming();
-    }
+    tessera::bench::time_showing(bench, dialog, false);
     if (dialog.values().text("TLS_Client_Auth_Key").size() < 8000) std::abort();
 }
 BENCHMARK(BM_ShowParGenDialog)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,6 @@
 // Target: under 150 ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <cstdlib>
 #include <string>
@@ -45,16 +44,7 @@ void BM_ShowTopicEditorWithFullTables(benchmark::State& bench) {
     SilentPrompter prompter;
     TFTopicTemplate template_dialog(state);
     TFMQTT_Set_Topic dialog(state, prompter, template_dialog);
-    for (auto _ : bench) {
-        dialog.show();
-        dialog.repaint();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(dialog.isVisible());
-        bench.PauseTiming();
-        dialog.hide();
-        QApplication::processEvents();
-        bench.ResumeTiming();
-    }
+    bench::time_showing(bench, dialog, true);
 }
 BENCHMARK(BM_ShowTopicEditorWithFullTables)->Unit(benchmark::kMillisecond);
 
