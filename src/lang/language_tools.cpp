@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/text.h"
-#include "lang/message_defaults.h"
+#include "messages/message_defaults.h"
 #include "lang/message_table.h"
 
 namespace tessera {

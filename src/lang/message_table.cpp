@@ -5,7 +5,8 @@
 #include "common/atomic_file.h"
 #include "common/project_error.h"
 #include "lang/language_file.h"
-#include "lang/message_defaults.h"
+#include "messages/message_defaults.h"
+#include "messages/message_fill_in.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,16 @@ const std::string& MessageTable::operator[](int index) const {
     static const std::string kBlank = " ";
     if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return kBlank;
     return entries_[index];
+}
+
+std::string MessageTable::text(const MessageRef& message) const {
+    return message.empty() ? std::string() : fill_in_message((*this)[message.index], message.arguments);
+}
+
+std::string MessageTable::text(const MessageText& message) const {
+    std::string composed;
+    for (const MessageRef& part : message.parts) composed += text(part);
+    return composed;
 }
 
 void Load_Language(MessageTable& table, const fs::path& language_folder,

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_text.h"
+
 namespace tessera {
 
 // The 5300 indexed texts every visible string comes from. Language files replace entries
@@ -25,6 +27,10 @@ public:
     // Entry by index; an index outside the table gives a single blank.
     const std::string& operator[](int index) const;
     std::size_t size() const { return entries_.size(); }
+
+    // A composed text in this table's language: each message with its places filled in.
+    std::string text(const MessageRef& message) const;
+    std::string text(const MessageText& message) const;
 
 private:
     std::vector<std::string> entries_;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/message_ref.h"
+#include "messages/message_ref.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {

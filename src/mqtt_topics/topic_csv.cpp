@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/text.h"
-#include "lang/message_fill_in.h"
+#include "messages/message_fill_in.h"
 #include "lang/message_table.h"
 
 namespace tessera {

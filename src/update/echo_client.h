@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "lang/message_ref.h"
+#include "messages/message_ref.h"
 
 namespace tessera {
 

@@ -42,7 +42,7 @@ CheckMessage failed_check_message(const PingCheck& check) {
 
 std::string CheckMessage::text(const MessageTable& messages) const {
     std::string text = messages[index];
-    if (!reason.empty()) text += "\n" + reason.text(messages);
+    if (!reason.empty()) text += "\n" + messages.text(reason);
     return text;
 }
 

@@ -9,6 +9,7 @@
 namespace tessera {
 
 class Clock;
+class MessageTable;
 
 inline constexpr std::uint32_t kPingCheckMs = 5000;  // the check ends after this long
 inline constexpr std::uint32_t kPingPauseMs = 10;    // pause after each request

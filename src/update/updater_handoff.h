@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/launcher.h"
-#include "lang/message_ref.h"
+#include "messages/message_ref.h"
 #include "update/job_file.h"
 
 namespace tessera {

@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "lang/language_file.h"
 #include "lang/language_tools.h"
-#include "lang/message_defaults.h"
+#include "messages/message_defaults.h"
 #include "lang/message_table.h"
 
 namespace tessera {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lang/message_fill_in.h"
+#include "messages/message_fill_in.h"
 
 namespace tessera {
 namespace {

@@ -110,8 +110,8 @@ TEST(UpdaterOutcome, OneLinePerWayOfEnding) {
     MessageTable messages;
     messages.Default_Messages();
     messages.apply_language_text("STR1042 =Code %1: Ende\nSTR1043 =%2 s hoechstens, %1 s bisher\n");
-    EXPECT_EQ(describe_updater_outcome(ended).text(messages), "Code 3: Ende");
-    EXPECT_EQ(updater_running_message(12999, 150000).text(messages), "150 s hoechstens, 12 s bisher");
+    EXPECT_EQ(messages.text(describe_updater_outcome(ended)), "Code 3: Ende");
+    EXPECT_EQ(messages.text(updater_running_message(12999, 150000)), "150 s hoechstens, 12 s bisher");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "command.h"
 #include "common/paths.h"
 #include "common/project_error.h"
-#include "lang/message_fill_in.h"
+#include "messages/message_fill_in.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/data_map_json.h"
 #include "mqtt_topics/project_data_map.h"

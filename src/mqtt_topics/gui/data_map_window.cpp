@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "common/gui/qt_text.h"
-#include "lang/message_fill_in.h"
+#include "messages/message_fill_in.h"
 #include "lang/message_table.h"
 
 namespace tessera::gui {

@@ -10,7 +10,7 @@
 #include "common/gui/qt_text.h"
 #include "common/paths.h"
 #include "common/prompter.h"
-#include "lang/message_fill_in.h"
+#include "messages/message_fill_in.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"

@@ -20,7 +20,7 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/prompter.h"
-#include "lang/message_ref.h"
+#include "messages/message_ref.h"
 #include "mqtt_topics/split_ip_address.h"
 #include "update/echo_client.h"
 #include "update/gui/updater_progress.h"
@@ -236,8 +236,8 @@ void TFBoot::Btn_UpdateClick() {
     if (busy_ || Form_Type != 1) return;
     set_busy(true);
     // The check keeps the dialog locked for up to about 5 s: say why.
-    l_updater_status_->setText(to_qstring(fill_in_message(
-        state_.msg(kCheckingDevice), {update_address(typed_address()), std::to_string(kPingCheckMs / 1000)})));
+    l_updater_status_->setText(to_qstring(state_.messages.text(
+        MessageRef{kCheckingDevice, {update_address(typed_address()), std::to_string(kPingCheckMs / 1000)}})));
     Send_Ping();
 }
 
@@ -298,7 +298,7 @@ void TFBoot::updater_finished(const LaunchOutcome& outcome) {
     const std::uint32_t limit = updater_run_->limit_ms();
     updater_run_.reset();
     progress_.reset();
-    const std::string line = describe_updater_outcome(outcome, limit).text(state_.messages);
+    const std::string line = state_.messages.text(describe_updater_outcome(outcome, limit));
     l_updater_status_->setText(to_qstring(line));
     if (outcome.state == LaunchOutcome::State::NotStarted) prompter_.error(line);
     // Input already on its way (a click on Btn_Update as the progress window went) still meets

@@ -37,7 +37,7 @@ void UpdaterProgress::set_elapsed(std::uint64_t elapsed_ms) {
     const std::uint64_t seconds = elapsed_ms / 1000;
     if (seconds == shown_seconds_) return;
     shown_seconds_ = seconds;
-    label_->setText(gui::to_qstring(updater_running_message(elapsed_ms, limit_ms_).text(messages_)));
+    label_->setText(gui::to_qstring(messages_.text(updater_running_message(elapsed_ms, limit_ms_))));
 }
 
 QString UpdaterProgress::text() const { return label_->text(); }

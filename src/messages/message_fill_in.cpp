@@ -1,4 +1,4 @@
-#include "lang/message_fill_in.h"
+#include "messages/message_fill_in.h"
 
 namespace tessera {
 
