@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 
@@ -35,8 +36,10 @@ CommitStepHook& step_hook() {
     return hook;
 }
 
-std::string describe(const fs::path& path, const std::string& action, const std::string& reason) {
-    return "Cannot " + action + " the file \"" + path_to_utf8(path) + "\": " + reason;
+// An error about one file: the message names the file first, then the rest.
+ProjectError file_error(int message, const fs::path& path, std::vector<std::string> more = {}) {
+    more.insert(more.begin(), path_to_utf8(path));
+    return ProjectError(MessageText(message, std::move(more)));
 }
 
 // target + ".<16 hex digits>" + suffix: the names of our temporary and backup files.
@@ -105,11 +108,11 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
     const mode_t final_mode = replaces ? (old_file.st_mode & 07777)
                                        : (access == NewFileAccess::OwnerOnly ? 0600 : 0644);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, final_mode & 0666);
-    if (fd < 0) throw ProjectError(describe(target, "write", std::strerror(errno)));
+    if (fd < 0) throw file_error(file_message::kCannotWrite, target, {std::strerror(errno)});
     const auto fail = [&](const std::string& reason) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        throw ProjectError(describe(target, "write", reason));
+        throw file_error(file_message::kCannotWrite, target, {reason});
     };
     if (replaces) {
         // The group first: changing it may clear the set-group-ID bit, which the mode restores.
@@ -129,7 +132,7 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
     if (::close(fd) != 0) {
         const std::string reason = std::strerror(errno);
         ::unlink(tmp.c_str());
-        throw ProjectError(describe(target, "write", reason));
+        throw file_error(file_message::kCannotWrite, target, {reason});
     }
 #else
     (void)access;
@@ -141,7 +144,7 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
             out.close();
             std::error_code ignored;
             fs::remove(tmp, ignored);
-            throw ProjectError(describe(target, "write", "the system refused the write"));
+            throw file_error(file_message::kWriteRefused, target);
         }
     }
 #endif
@@ -154,7 +157,7 @@ void rename_into_place(const fs::path& tmp, const fs::path& target) {
     if (ec) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        throw ProjectError(describe(target, "write", ec.message()));
+        throw file_error(file_message::kCannotWrite, target, {ec.message()});
     }
 }
 
@@ -193,9 +196,8 @@ bool is_plain_file_name(const std::string& name) {
 // planted marker can never make us rename anything else.
 Marker parse_marker(const fs::path& folder, const std::string& text, const fs::path& marker_path) {
     const auto damaged = [&] {
-        return ProjectError("The folder \"" + path_to_utf8(folder) +
-                            "\" holds an unfinished save whose record \"" + path_to_utf8(marker_path) +
-                            "\" is damaged; check the files of the folder and remove the record");
+        return ProjectError(
+            MessageText(file_message::kDamagedRecord, {path_to_utf8(folder), path_to_utf8(marker_path)}));
     };
     std::istringstream in(text);
     std::string line;
@@ -231,7 +233,7 @@ bool exists_now(const fs::path& p) {
 void rename_or_throw(const fs::path& from, const fs::path& to, const fs::path& named) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) throw ProjectError(describe(named, "write", ec.message()));
+    if (ec) throw file_error(file_message::kCannotWrite, named, {ec.message()});
 }
 
 void remove_quietly(const fs::path& p) {
@@ -255,7 +257,7 @@ void finish_backward(const std::vector<StagedFileSet::Entry>& entries) {
             // The new file was renamed into a place that was empty before.
             std::error_code ec;
             fs::remove(e.target, ec);
-            if (ec) throw ProjectError(describe(e.target, "remove", ec.message()));
+            if (ec) throw file_error(file_message::kCannotRemove, e.target, {ec.message()});
         }
     }
     for (const auto& e : entries) remove_quietly(e.staged);
@@ -279,13 +281,12 @@ void finish_interrupted_commit(const fs::path& folder) {
         if (marker.direction == Direction::Forward) finish_forward(marker.entries);
         else finish_backward(marker.entries);
     } catch (const ProjectError& e) {
-        throw ProjectError("The folder \"" + path_to_utf8(folder) +
-                           "\" holds an unfinished save that cannot be finished: " + e.what());
+        throw ProjectError(MessageText(file_message::kUnfinishedSave, {path_to_utf8(folder)}) + e.message());
     }
     sync_folder(folder);
     std::error_code ec;
     fs::remove(marker_path, ec);
-    if (ec) throw ProjectError(describe(marker_path, "remove", ec.message()));
+    if (ec) throw file_error(file_message::kCannotRemove, marker_path, {ec.message()});
     sync_folder(folder);
 }
 
@@ -298,7 +299,7 @@ void StagedFileSet::stage(const fs::path& target, std::string_view bytes) {
         finish_interrupted_commit(target.parent_path());
         remove_stale_siblings(target.parent_path() / kCommitMarkerName, false);
     } else if (target.parent_path() != entries_.front().target.parent_path()) {
-        throw ProjectError(describe(target, "write", "it is not in the folder of the files saved with it"));
+        throw file_error(file_message::kNotBesideTheOthers, target);
     }
     remove_stale_siblings(target, true);
     entries_.push_back({target, write_temporary(target, bytes, access_), {}, false});
@@ -319,9 +320,9 @@ void StagedFileSet::commit() {
         e.existed = fs::exists(status);
         if (e.existed && !fs::is_regular_file(status)) {
             discard_staged();
-            throw ProjectError(describe(e.target, "write",
-                                        fs::is_directory(status) ? "a folder has its name"
-                                                                 : "it is not a regular file"));
+            throw file_error(fs::is_directory(status) ? file_message::kFolderHasItsName
+                                                      : file_message::kWriteNotRegular,
+                             e.target);
         }
         e.backup = sibling_name_for(e.target, kBackupSuffix);
     }
@@ -352,8 +353,7 @@ void StagedFileSet::commit() {
                                   NewFileAccess::OwnerOnly);
             finish_interrupted_commit(folder);
         } catch (const std::exception& undo_failure) {
-            throw ProjectError(std::string(failure.what()) + "; the old files could not be put back: " +
-                               undo_failure.what());
+            throw ProjectError(message_of(failure) + MessageText(file_message::kNotPutBack) + message_of(undo_failure));
         }
         throw;
     }
@@ -366,24 +366,22 @@ void StagedFileSet::commit() {
 
 std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
     const auto too_long = [&](std::uintmax_t size) {
-        return ProjectError(describe(path, "read",
-                                     "it is " + std::to_string(size) + " bytes long, more than the " +
-                                         std::to_string(max_bytes) + " bytes a file of the program may have"));
+        return file_error(file_message::kTooLong, path, {std::to_string(size), std::to_string(max_bytes)});
     };
     try {
 #ifndef _WIN32
         // Opened without waiting, so a pipe in the file's place is refused instead of blocking.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) throw ProjectError(describe(path, "read", std::strerror(errno)));
+        if (fd < 0) throw file_error(file_message::kCannotRead, path, {std::strerror(errno)});
         struct Closer {
             int fd;
             ~Closer() { ::close(fd); }
         } closer{fd};
         struct stat info {};
-        if (::fstat(fd, &info) != 0) throw ProjectError(describe(path, "read", std::strerror(errno)));
-        if (S_ISDIR(info.st_mode)) throw ProjectError(describe(path, "read", "it is a folder"));
+        if (::fstat(fd, &info) != 0) throw file_error(file_message::kCannotRead, path, {std::strerror(errno)});
+        if (S_ISDIR(info.st_mode)) throw file_error(file_message::kReadFolder, path);
         if (!S_ISREG(info.st_mode)) {
-            throw ProjectError(describe(path, "read", "it is not a regular file (a device, a pipe or a socket)"));
+            throw file_error(file_message::kReadNotRegular, path);
         }
         if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
             throw too_long(static_cast<std::uintmax_t>(info.st_size));
@@ -399,7 +397,7 @@ std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
             const ssize_t n = ::read(fd, block, sizeof block);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                throw ProjectError(describe(path, "read", std::strerror(errno)));
+                throw file_error(file_message::kCannotRead, path, {std::strerror(errno)});
             }
             if (n == 0) break;
             if (bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
@@ -411,12 +409,12 @@ std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
 #else
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
-        if (fs::is_directory(status)) throw ProjectError(describe(path, "read", "it is a folder"));
+        if (fs::is_directory(status)) throw file_error(file_message::kReadFolder, path);
         if (fs::exists(status) && !fs::is_regular_file(status)) {
-            throw ProjectError(describe(path, "read", "it is not a regular file"));
+            throw file_error(file_message::kReadNotRegular, path);
         }
         std::ifstream in(path, std::ios::binary);
-        if (!in) throw ProjectError(describe(path, "read", std::strerror(errno)));
+        if (!in) throw file_error(file_message::kCannotRead, path, {std::strerror(errno)});
         std::string bytes;
         char block[64 * 1024];
         while (in.read(block, sizeof block) || in.gcount() > 0) {
@@ -424,13 +422,13 @@ std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
             if (bytes.size() + n > max_bytes) throw too_long(bytes.size() + n);
             bytes.append(block, n);
         }
-        if (in.bad()) throw ProjectError(describe(path, "read", "read error"));
+        if (in.bad()) throw file_error(file_message::kCannotRead, path, {std::strerror(EIO)});
         return bytes;
 #endif
     } catch (const std::ios_base::failure& e) {
-        throw ProjectError(describe(path, "read", e.what()));
+        throw file_error(file_message::kCannotRead, path, {e.what()});
     } catch (const std::bad_alloc&) {
-        throw ProjectError(describe(path, "read", "there is not enough memory"));
+        throw file_error(file_message::kNoMemory, path);
     }
 }
 

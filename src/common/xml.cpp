@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 
@@ -14,7 +15,7 @@ unsigned parse_options() {
            pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 }
 
-std::optional<std::string> load_text(pugi::xml_document& doc, std::string_view text,
+std::optional<MessageText> load_text(pugi::xml_document& doc, std::string_view text,
                                      const std::string& source_name) {
     const pugi::xml_parse_result result =
         doc.load_buffer(text.data(), text.size(), parse_options(), pugi::encoding_auto);
@@ -22,17 +23,17 @@ std::optional<std::string> load_text(pugi::xml_document& doc, std::string_view t
     // The document's memory goes first: when the parser ran out of memory, the message still
     // needs some.
     doc.reset();
-    return "The file \"" + source_name + "\" is not valid XML: " + result.description() + " (at byte " +
-           std::to_string(result.offset) + ")";
+    return MessageText(file_message::kNotXml,
+                       {source_name, result.description(), std::to_string(result.offset)});
 }
 
-std::optional<std::string> load_file(pugi::xml_document& doc, const std::filesystem::path& path) {
+std::optional<MessageText> load_file(pugi::xml_document& doc, const std::filesystem::path& path) {
     std::string bytes;
     try {
         bytes = read_file_bytes(path);
     } catch (const ProjectError& e) {
         doc.reset();
-        return std::string(e.what());
+        return e.message();
     }
     return load_text(doc, bytes, path_to_utf8(path));
 }

@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "messages/message_text.h"
+
 namespace tessera::xml {
 
 // Parse options of every reader: declarations, comments, processing instructions and doctype
@@ -14,10 +16,10 @@ namespace tessera::xml {
 // only survives, and external entities are never fetched (pugixml has none).
 unsigned parse_options();
 
-// Parses a file. Returns the parser's error text (with the file name and the byte offset)
-// when the file cannot be read or is not well-formed; nothing otherwise.
-std::optional<std::string> load_file(pugi::xml_document& doc, const std::filesystem::path& path);
-std::optional<std::string> load_text(pugi::xml_document& doc, std::string_view text,
+// Parses a file. Returns the error (with the file name, and the parser's words and the byte
+// offset) when the file cannot be read or is not well-formed; nothing otherwise.
+std::optional<MessageText> load_file(pugi::xml_document& doc, const std::filesystem::path& path);
+std::optional<MessageText> load_text(pugi::xml_document& doc, std::string_view text,
                                      const std::string& source_name);
 
 // The document's first top-level node of any kind: the settings root of every project file.

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/project_files.h"
 #include "common/project_error.h"
+#include "image/build_messages.h"
 #include "common/xml.h"
 #include "image/config_record.h"
 #include "image/mqtt_layout.h"
@@ -27,7 +28,7 @@ bool load_project_file(pugi::xml_document& doc, const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec) return false;
     if (auto error = xml::load_file(doc, path)) {
-        throw ProjectError("Cannot build the device images: " + *error);
+        throw ProjectError(MessageText(build_message::kCannotBuild) + *error);
     }
     return true;
 }
@@ -52,10 +53,8 @@ BankImages Build_Banks(const pugi::xml_document* pargen, const std::string& parg
     Read_MQTT_Topics(mqtt, topics, topics_name);
     const std::uint64_t length = Assign_MQTT_Addresses(mqtt);
     if (length > kBank2BufferSize) {
-        throw ProjectError("Cannot build the device images: the MQTT image would be " +
-                           std::to_string(length) + " bytes long, more than the " +
-                           std::to_string(kBank2BufferSize) +
-                           " bytes of bank 2. Shorten the certificates, templates or topic tables.");
+        throw ProjectError(MessageText(build_message::kImageTooLong,
+                                       {std::to_string(length), std::to_string(kBank2BufferSize)}));
     }
     set_bank2_address(record, kBank2Address);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/project_error.h"
+#include "image/build_messages.h"
 #include "common/text.h"
 #include "common/xml.h"
 
@@ -13,8 +14,7 @@ std::optional<std::string> checked_key_text(const ParGenElements& settings, parg
                                             const std::string& file_name) {
     std::optional<std::string> text = settings.text(key);
     if (text && !is_valid_utf8(*text)) {
-        throw ProjectError("Cannot build the device images: in the file \"" + file_name +
-                           "\", the text of " + std::string(key.spec().key) + " is not valid UTF-8.");
+        throw ProjectError(MessageText(build_message::kTextNotUtf8, {file_name, std::string(key.spec().key)}));
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/project_error.h"
+#include "image/build_messages.h"
 #include "image/byte_writer.h"
 #include "image/mqtt_layout.h"
 
@@ -204,11 +205,8 @@ std::size_t Serialize_MQTT(const TMQTT& record, std::uint32_t base, std::size_t 
     const std::uint64_t length = MQTT_Image_Length(record);
     const std::uint64_t limit = std::min<std::uint64_t>(highest_offset, buffer.size() - 1) + 1;
     if (buffer.empty() || start > limit || length > limit - start) {
-        throw ProjectError("Cannot build the device images: the MQTT image would be " +
-                           std::to_string(length) + " bytes long, more than the " +
-                           std::to_string(limit > start ? limit - start : 0) +
-                           " bytes that bank 2 holds. Shorten the certificates, templates or "
-                           "topic tables.");
+        throw ProjectError(MessageText(build_message::kImageTooLong,
+                                       {std::to_string(length), std::to_string(limit > start ? limit - start : 0)}));
     }
     check_lists(record);
 

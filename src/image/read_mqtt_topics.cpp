@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/project_error.h"
+#include "image/build_messages.h"
 #include "common/text.h"
 #include "common/xml.h"
 #include "image/image_text.h"
@@ -16,10 +17,6 @@ namespace tessera {
 namespace {
 
 constexpr MqttText kValueTemplate = "$VALUE$";
-
-std::string build_stopped(const std::string& file, const std::string& detail) {
-    return "Cannot build the device images: in the file \"" + file + "\", " + detail;
-}
 
 // The row attributes the builder reads.
 enum Attribute : std::size_t {
@@ -84,13 +81,13 @@ public:
     std::optional<MqttText> optional_text(Attribute attribute) const {
         if (values_[attribute] == nullptr) return std::nullopt;
         const MqttText value = values_[attribute];
-        if (!is_valid_utf8(value)) fail(attribute, "is not valid UTF-8 text");
+        if (!is_valid_utf8(value)) fail(attribute, build_message::kAttributeNotUtf8);
         return value;
     }
 
     MqttText required_text(Attribute attribute) const {
         const std::optional<MqttText> value = optional_text(attribute);
-        if (!value) fail(attribute, "is missing");
+        if (!value) fail(attribute, build_message::kAttributeMissing);
         return *value;
     }
 
@@ -100,23 +97,23 @@ public:
         if (values_[attribute] == nullptr) return std::nullopt;
         const MqttText value = values_[attribute];
         const TextCheck check = check_text(value);
-        if (!check.valid_utf8) fail(attribute, "is not valid UTF-8 text");
+        if (!check.valid_utf8) fail(attribute, build_message::kAttributeNotUtf8);
         return check.line_breaks ? store.keep(without_line_breaks(value)) : value;
     }
 
     MqttText required_line(Attribute attribute, MqttTextStore& store) const {
         const std::optional<MqttText> value = optional_line(attribute, store);
-        if (!value) fail(attribute, "is missing");
+        if (!value) fail(attribute, build_message::kAttributeMissing);
         return *value;
     }
 
     std::int32_t required_qos() const {
         const MqttText text = required_text(kQoS);
-        if (text.empty()) fail(kQoS, "is empty: no QoS was chosen for this row");
+        if (text.empty()) fail(kQoS, build_message::kNoQoS);
         const auto value = parse_whole_number(text);
         if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
             *value > std::numeric_limits<std::int32_t>::max()) {
-            fail(kQoS, "is not a whole number (\"" + std::string(text) + "\")");
+            fail(kQoS, build_message::kNotWholeNumber, std::string(text));
         }
         return static_cast<std::int32_t>(*value);
     }
@@ -136,10 +133,10 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(Attribute attribute, const std::string& what) const {
-        throw ProjectError(build_stopped(file_, std::string("table ") + table_ + ", row " +
-                                                    std::to_string(number_) + ": the attribute " +
-                                                    kAttributeNames[attribute] + " " + what + "."));
+    [[noreturn]] void fail(Attribute attribute, int message, std::string text = {}) const {
+        std::vector<std::string> arguments{file_, table_, std::to_string(number_), kAttributeNames[attribute]};
+        if (!text.empty()) arguments.push_back(std::move(text));
+        throw ProjectError(MessageText(message, std::move(arguments)));
     }
 
     const char* values_[kAttributeCount] = {};
@@ -152,10 +149,9 @@ pugi::xml_node table_of(pugi::xml_node root, TopicTableKind kind, const std::str
     const char* name = topic_table_element(kind);
     const pugi::xml_node table = xml::child_element(root, name);
     if (!table) {
-        throw ProjectError(build_stopped(file, std::string("the element ") + name +
-                                                   " (the " +
-                                                   (kind == TopicTableKind::Publish ? "publish" : "subscribe") +
-                                                   " table) is missing."));
+        throw ProjectError(MessageText(kind == TopicTableKind::Publish ? build_message::kPublishTableMissing
+                                                                       : build_message::kSubscribeTableMissing,
+                                       {file, name}));
     }
     return table;
 }
@@ -218,7 +214,7 @@ void Read_MQTT_Topics(TMQTT& r, const pugi::xml_document* topic_document,
                       const std::string& file_name) {
     if (topic_document != nullptr) {
         const pugi::xml_node root = topic_file_root(*topic_document);
-        if (!root) throw ProjectError(build_stopped(file_name, "there is no XML element."));
+        if (!root) throw ProjectError(MessageText(build_message::kNoElement, {file_name}));
         const bool full_mode = r.Mode == 2;
 
         const pugi::xml_node publish = table_of(root, TopicTableKind::Publish, file_name);

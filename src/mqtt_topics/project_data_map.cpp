@@ -25,7 +25,7 @@ std::size_t write_data_map_warnings(const std::filesystem::path& project_folder,
         const ProjectDataMap project = load_project_data_map(project_folder);
         MessageTable messages;
         messages.Default_Messages();
-        lines = project.problems;
+        for (const MessageText& problem : project.problems) lines.push_back(messages.text(problem));
         for (std::string& line : data_map_warnings(project.map, messages)) lines.push_back(std::move(line));
     } catch (const ProjectError& e) {
         lines.push_back(e.what());

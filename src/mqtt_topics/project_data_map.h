@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_text.h"
 #include "mqtt_topics/data_map.h"
 
 namespace tessera {
@@ -15,7 +16,7 @@ namespace tessera {
 // it; a project without ParGen.xml exchanges the new-project sizes).
 struct ProjectDataMap {
     DataMap map;
-    std::vector<std::string> problems;  // the topic file's load problems, in words
+    std::vector<MessageText> problems;  // the topic file's load problems
 };
 
 // Throws ProjectError when ParGen.xml exists but cannot be read.

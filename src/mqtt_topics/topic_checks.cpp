@@ -117,9 +117,9 @@ TopicFileCheck check_topic_file(const std::filesystem::path& topic_file,
     const TopicFileLoad loaded = load_topic_file(topic_file);
     if (!loaded.problems.empty()) {
         TopicFileCheck check{TopicFileCheck::Status::Unreadable, {}};
-        for (const std::string& problem : loaded.problems) {
+        for (const MessageText& problem : loaded.problems) {
             if (!check.text.empty()) check.text += "\n";
-            check.text += problem;
+            check.text += messages.text(problem);
         }
         return check;
     }

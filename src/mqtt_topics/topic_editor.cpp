@@ -24,7 +24,7 @@ void TopicEditor::set_headers(const MessageTable& messages) {
     set_topic_grid_headers(sub_, messages);
 }
 
-std::vector<std::string> TopicEditor::open(const std::filesystem::path& topic_file) {
+std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_file) {
     pub_.clear_data();
     sub_.clear_data();
     Do_Copy_Pub = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_text.h"
 #include "mqtt_topics/grid_model.h"
 #include "mqtt_topics/topic_table.h"
 
@@ -43,7 +44,7 @@ public:
     // The opening: both grids numbered and emptied, hidden cells included, then filled from the
     // topic file (publish row k into row k of the publish grid, and so on); the copy flags
     // cleared. Returns the problems met while reading the file (none for a missing file).
-    std::vector<std::string> open(const std::filesystem::path& topic_file);
+    std::vector<MessageText> open(const std::filesystem::path& topic_file);
 
     // Row buttons, on a data row of the grid of the table kind. Each returns true when the
     // grid changed.

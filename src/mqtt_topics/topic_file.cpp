@@ -17,13 +17,17 @@ constexpr const char* kRootName = "MQTT_Set_Topic";
 constexpr const char* kRowName = "row";
 constexpr const char* kVersionComment = "SW_VERSION = 1.003";
 
+// The problems of a load: "%1" is always the file.
+constexpr int kMissingTableMessage = 58;  // %2: the table's element
+constexpr int kRowsLeftOutMessage = 59;   // %2: the rows in the file, %3: the table's element
+constexpr int kNoElementMessage = 60;
+
 void read_table(pugi::xml_node root, TopicTable& table, const std::string& source_name,
-                std::vector<std::string>& problems) {
+                std::vector<MessageText>& problems) {
     const char* element = topic_table_element(table.kind());
     const pugi::xml_node table_node = xml::child_element(root, element);
     if (!table_node) {
-        problems.push_back("The file \"" + source_name + "\" has no " + element +
-                           " element; that table is empty.");
+        problems.push_back(MessageText(kMissingTableMessage, {source_name, element}));
         return;
     }
     const auto columns = table.columns();
@@ -37,9 +41,7 @@ void read_table(pugi::xml_node root, TopicTable& table, const std::string& sourc
             return true;
         });
     if (rows_in_file > table.row_count()) {
-        problems.push_back("The file \"" + source_name + "\" holds " +
-                           std::to_string(rows_in_file) + " rows in " + element +
-                           "; only the first 1024 are loaded, and saving keeps only those.");
+        problems.push_back(MessageText(kRowsLeftOutMessage, {source_name, std::to_string(rows_in_file), element}));
     }
 }
 
@@ -61,8 +63,7 @@ TopicFileLoad read_topic_document(const pugi::xml_document& doc, const std::stri
     TopicFileLoad result;
     const pugi::xml_node root = topic_file_root(doc);
     if (!root) {
-        result.problems.push_back("The file \"" + source_name +
-                                  "\" holds no XML element; the topic tables are empty.");
+        result.problems.push_back(MessageText(kNoElementMessage, {source_name}));
         return result;
     }
     read_table(root, result.tables.publish, source_name, result.problems);

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "messages/message_text.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {
@@ -17,11 +18,11 @@ namespace tessera {
 // where the field is empty), in column order. UTF-8, no declaration, no indentation. Line
 // breaks inside a field survive, since the writer stores them as character references.
 
-// The outcome of loading: the tables read, and the problems met, in words for the user. A
+// The outcome of loading: the tables read, and the problems met, as messages for the user. A
 // load with problems still gives usable tables: empty, or filled as far as the file allowed.
 struct TopicFileLoad {
     TopicTables tables;
-    std::vector<std::string> problems;
+    std::vector<MessageText> problems;
 };
 
 // Reads the file. A file that does not exist gives two empty tables and no problem. Problems:

@@ -8,6 +8,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/file_messages.h"
 #include "common/text.h"
 #include "common/xml.h"
 
@@ -74,8 +75,7 @@ TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_
         if (!is_valid_utf8(text)) {
             // The parser takes bytes as UTF-8 without checking them; a file saved in another
             // encoding is not well-formed, and its characters cannot be known.
-            throw ProjectError("The file \"" + source_name + "\" is not valid XML: the text of " +
-                               std::string(id.spec().key) + " is not valid UTF-8");
+            throw ProjectError(MessageText(file_message::kXmlTextNotUtf8, {source_name, std::string(id.spec().key)}));
         }
         settings.set_text(id, text);
     }
@@ -84,7 +84,7 @@ TParGenSettings read_pargen_root(pugi::xml_node root, const std::string& source_
 
 TParGenSettings read_pargen_text(std::string_view bytes, const std::string& source_name) {
     pugi::xml_document doc;
-    if (auto error = xml::load_text(doc, bytes, source_name)) throw ProjectError(*error);
+    if (auto error = xml::load_text(doc, bytes, source_name)) throw ProjectError(std::move(*error));
     return read_pargen_root(xml::first_node(doc), source_name);
 }
 

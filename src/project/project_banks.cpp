@@ -4,6 +4,7 @@
 
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/file_messages.h"
 #include "common/project_files.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ void build_and_save_project_banks(const fs::path& project_folder) {
     const fs::path bin = project_files(project_folder).bin;
     std::error_code ec;
     fs::create_directories(bin, ec);
-    if (ec) throw ProjectError("Cannot create the folder \"" + path_to_utf8(bin) + "\": " + ec.message());
+    if (ec) throw ProjectError(MessageText(file_message::kCannotCreateFolder, {path_to_utf8(bin), ec.message()}));
     Save_Banks(images, project_folder);
 }
 

@@ -122,12 +122,10 @@ fs::path firmware_file(const fs::path& master_folder) {
 
 std::string job_file_text(const UpdateJob& job) {
     if (const std::optional<std::string> folder = unwritable_job_folder(job)) {
-        throw ProjectError("The update job cannot name the folder \"" + *folder +
-                           "\": its path holds a control character or a byte that is not UTF-8");
+        throw ProjectError(MessageText(kUnwritableJobFolderMessage, {*folder}));
     }
     if (!can_stand_in_xml(job.ip_address)) {
-        throw ProjectError("The update job cannot hold the device address \"" +
-                           shown_with_escapes(job.ip_address) + "\"");
+        throw ProjectError(MessageText(kUnwritableAddressMessage, {shown_with_escapes(job.ip_address)}));
     }
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);

@@ -36,6 +36,11 @@ std::filesystem::path firmware_file(const std::filesystem::path& master_folder);
 // path can be written.
 std::optional<std::string> unwritable_job_folder(const UpdateJob& job);
 
+// The messages of a job that cannot be written: %1 is the folder, or the device address, with
+// its bytes that cannot stand in XML shown as escapes.
+inline constexpr int kUnwritableJobFolderMessage = 50;
+inline constexpr int kUnwritableAddressMessage = 57;
+
 // The job file's text: root Ethernet_Update, the fixed settings, then one Operation per
 // memory area to write (firmware; bank 1 then bank 2; or all three), each with its twenty
 // elements. Exactly the last operation asks the device to start its application afterwards.

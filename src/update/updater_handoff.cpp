@@ -60,9 +60,6 @@ void prepare_update(AppState& state, const std::string& ip_address, UpdateOption
     state.Update_Option = static_cast<int>(option);
     state.Read_Back = read_back;
     const UpdateJob job = update_job_for(state, ip_address, option, read_back);
-    if (const std::optional<std::string> folder = unwritable_job_folder(job)) {
-        throw ProjectError(state.msg(kUnwritableJobFolderMessage) + *folder);
-    }
     Compile_XML_Parameter_New_Boot(job, state.Program_Folder);
 }
 

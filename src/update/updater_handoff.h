@@ -37,14 +37,11 @@ std::string update_address(const std::string& typed);
 UpdateJob update_job_for(const AppState& state, const std::string& ip_address, UpdateOption option,
                          bool read_back);
 
-// The message that names a folder whose path cannot stand in the job file.
-inline constexpr int kUnwritableJobFolderMessage = 50;
-
 // What the update dialog does first once the device has answered: remembers the address and
 // the choices in the state (Last_IP, Update_Option, Read_Back) and writes Ethernet_Update.xml
 // into the program folder. Throws ProjectError when the job file cannot be written, or with
-// message 50 and the folder when a folder's path cannot stand in the job; nothing is written
-// then.
+// kUnwritableJobFolderMessage and the folder when a folder's path cannot stand in the job;
+// nothing is written then.
 void prepare_update(AppState& state, const std::string& ip_address, UpdateOption option,
                     bool read_back);
 

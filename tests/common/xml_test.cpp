@@ -39,7 +39,9 @@ TEST(Xml, MalformedDocumentGivesTheParserTextWithTheFileName) {
     pugi::xml_document doc;
     const auto error = xml::load_text(doc, "<a><b></a>", "ParGen.xml");
     ASSERT_TRUE(error);
-    EXPECT_NE(error->find("ParGen.xml"), std::string::npos) << *error;
+    ASSERT_EQ(error->parts.size(), 1u);
+    EXPECT_EQ(error->parts[0].arguments.front(), "ParGen.xml");
+    EXPECT_EQ(error->english().rfind("The file \"ParGen.xml\" is not valid XML: ", 0), 0u) << error->english();
     EXPECT_FALSE(xml::first_node(doc));
 }
 

@@ -21,6 +21,7 @@
 #include "app/project_store.h"
 #include "app/startup.h"
 #include "common/clock.h"
+#include "common/paths.h"
 #include "support/fake_clock.h"
 #include "support/gui/gui_test_support.h"
 #include "update/echo_client.h"
@@ -488,9 +489,8 @@ private slots:
         rig.dialog->show();
         QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.errors().size(), 1);
-        QVERIFY2(rig.prompter.errors()[0].startsWith(rig.msg(kUnwritableJobFolderMessage)),
-                 qPrintable(rig.prompter.errors()[0]));
-        QVERIFY2(rig.prompter.errors()[0].endsWith("Line\\x01"), qPrintable(rig.prompter.errors()[0]));
+        const QString folder = QString::fromStdString(path_to_utf8(rig.state.Project_Folder.parent_path())) + "/Line\\x01";
+        QCOMPARE(rig.prompter.errors()[0], rig.msg(kUnwritableJobFolderMessage).replace("%1", folder));
         QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
         QVERIFY(!fs::exists(rig.home / "seen.xml"));
         rig.dialog->close();

@@ -12,7 +12,9 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_prompter.h"
 #include "common/gui/qt_text.h"
+#include "common/file_messages.h"
 #include "common/project_error.h"
+#include "lang/message_table.h"
 #include "support/gui/gui_test_support.h"
 
 using namespace tessera;
@@ -145,15 +147,30 @@ private slots:
         QCOMPARE(caption_text("OK"), QString("OK"));
     }
 
-    void guardShowsTheFailureOnceAndReportsIt() {
+    void guardShowsTheFailureOnceInTheTablesLanguageAndReportsIt() {
+        MessageTable messages;
+        messages.Default_Messages();
+        messages.apply_language_text("\xEF\xBB\xBF"
+                                     "STR0042 = Datei %1 kein XML: %2 (Byte %3)\r\n"
+                                     "STR0039 = Ordner %1 unvollendet: \xC2\xB6\r\n"
+                                     "STR0044 = Unerwartet.\r\n");
         QtRecordingPrompter prompter;
-        QVERIFY(run_guarded(prompter, [] {}));
+        QVERIFY(run_guarded(prompter, messages, [] {}));
         QVERIFY(prompter.shown().empty());
-        QVERIFY(!run_guarded(prompter, [] { throw ProjectError("The file \"x.xml\" is not valid XML"); }));
-        QVERIFY(!run_guarded(prompter, [] { throw std::runtime_error("other"); }));
-        QVERIFY(!run_guarded(prompter, [] { throw 42; }));
+        QVERIFY(!run_guarded(prompter, messages, [] {
+            throw ProjectError(MessageText(file_message::kNotXml, {"x.xml", "unexpected end", "12"}));
+        }));
+        // A failure in its context: both parts translated, the context's own blank kept.
+        QVERIFY(!run_guarded(prompter, messages, [] {
+            throw ProjectError(MessageText(file_message::kUnfinishedSave, {"P"}) +
+                               MessageText(file_message::kCannotRemove, {"P/a", "Busy"}));
+        }));
+        QVERIFY(!run_guarded(prompter, messages, [] { throw std::runtime_error("other"); }));
+        QVERIFY(!run_guarded(prompter, messages, [] { throw 42; }));
         QCOMPARE(prompter.errors(),
-                 QStringList({"The file \"x.xml\" is not valid XML", "other", "Unexpected error."}));
+                 QStringList({"Datei x.xml kein XML: unexpected end (Byte 12)",
+                              "Ordner P unvollendet: Cannot remove the file \"P/a\": Busy", "other",
+                              "Unerwartet."}));
     }
 
     void recordingPrompterAnswersQueuedQuestionsAndFailsOnOthers() {

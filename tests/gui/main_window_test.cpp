@@ -17,6 +17,7 @@
 #include "app/gui/open_conf_dialog.h"
 #include "app/project_store.h"
 #include "app/settings_file.h"
+#include "common/file_messages.h"
 #include "common/project_error.h"
 #include "support/gui/gui_test_support.h"
 #include "support/settings_text.h"
@@ -264,7 +265,9 @@ private slots:
         testing::write_bytes(rig.home / "Tessera.xml", settings_xml("P", "English", "0", "0"));
         TFTesseraFirmWare& w = rig.start();
         StepActions a;
-        a.update_device = [] { throw ProjectError("Cannot write the file \"bin/bank1.bin\": disk full"); };
+        a.update_device = [] {
+            throw ProjectError(MessageText(file_message::kCannotWrite, {"bin/bank1.bin", "disk full"}));
+        };
         w.set_step_actions(a);
         QTest::mouseClick(child<QPushButton>(&w, "Btn_CreateBin"), Qt::LeftButton);
         QCOMPARE(rig.prompter.errors(), QStringList{"Cannot write the file \"bin/bank1.bin\": disk full"});

@@ -91,7 +91,7 @@ ConfigRecord all_fallbacks() {
 ConfigRecord read_xml(const std::string& xml_text) {
     pugi::xml_document doc;
     const auto error = xml::load_text(doc, xml_text, "ParGen.xml");
-    EXPECT_FALSE(error.has_value()) << *error;
+    EXPECT_FALSE(error.has_value()) << error->english();
     ConfigRecord record;
     Reset_Config_Record(record);
     Read_ParGen_Config(record, xml::first_node(doc), "ParGen.xml");

@@ -36,11 +36,11 @@ inline BuiltMqtt build_mqtt(const std::optional<std::string>& pargen,
     pugi::xml_document& pargen_doc = *out.pargen_doc;
     pugi::xml_document& topic_doc = *out.topic_doc;
     if (pargen) {
-        if (auto e = xml::load_text(pargen_doc, *pargen, "ParGen.xml")) throw std::runtime_error(*e);
+        if (auto e = xml::load_text(pargen_doc, *pargen, "ParGen.xml")) throw std::runtime_error(e->english());
         Read_ParGen_MQTT(out.record, xml::first_node(pargen_doc), "ParGen.xml");
     }
     if (topics) {
-        if (auto e = xml::load_text(topic_doc, *topics, "MQTT_Set_Topic.xml")) throw std::runtime_error(*e);
+        if (auto e = xml::load_text(topic_doc, *topics, "MQTT_Set_Topic.xml")) throw std::runtime_error(e->english());
     }
     Read_MQTT_Topics(out.record, topics ? &topic_doc : nullptr, "MQTT_Set_Topic.xml");
     Assign_MQTT_Addresses(out.record);

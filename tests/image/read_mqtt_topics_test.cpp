@@ -213,7 +213,7 @@ TEST(TopicRowLimits, TheEditorTakesItsGridRowsAndTheBuilderEveryRowOfOneFile) {
     ASSERT_EQ(editor.tables.publish.row_count(), 1024u);
     EXPECT_EQ(editor.tables.publish.cell(2, kTopicColumn), " ");
     ASSERT_EQ(editor.problems.size(), 1u);
-    EXPECT_NE(editor.problems[0].find("1030 rows"), std::string::npos);
+    EXPECT_NE(editor.problems[0].english().find("1030 rows"), std::string::npos);
 
     const auto built = build_mqtt(kPargen, file);
     ASSERT_EQ(built.record.Publish_Topic_Count, 1030);

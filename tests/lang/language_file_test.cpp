@@ -28,7 +28,7 @@ TEST(MessageTableDefaults, HasExactly5300EntriesWithGivenTextsAndBlanksElsewhere
     EXPECT_EQ(t[11], "Opened Configuration of the Converter : ");
     EXPECT_EQ(t[18], "Error! Project not Valid");
     EXPECT_EQ(t[306], " / ");
-    EXPECT_EQ(t[27], " ");
+    EXPECT_EQ(t[99], " ");
     EXPECT_EQ(t[5102], " ");
     EXPECT_EQ(t[5299], " ");
     EXPECT_EQ(t[-1], " ");

@@ -42,7 +42,7 @@ TEST(ExportLanguageFile, GivesEveryIndexInUseItsDefault) {
     // Loading the export over a table of different texts restores every default below 5100.
     MessageTable t = loaded(file);
     for (int i = 0; i < MessageTable::kSize; ++i) EXPECT_EQ(t[i], defaults[i]) << i;
-    EXPECT_EQ(file.find("STR0027"), std::string::npos);  // a reserved slot
+    EXPECT_EQ(file.find("STR0099"), std::string::npos);  // a reserved slot
 
     const std::vector<int> in_use = indexes_in_use();
     for (int index : in_use) {
@@ -66,12 +66,12 @@ TEST(MergeLanguageFile, IsWhatTheProgramShowsWithTheFileLoaded) {
         "STR5100 = out of range\r\n"
         "STR0015 = Neu\r\n"
         "STR0015 = Neue Konfiguration\r\n"
-        "STR0027 = reserved slot\r\n";
+        "STR0099 = reserved slot\r\n";
     const std::string merged = merge_language_file(old_translation);
     const MessageTable expected = loaded(old_translation);
     const MessageTable from_merged = loaded(merged);
     for (int i = 0; i < MessageTable::kSize; ++i) {
-        if (expected[i] != " " || i == 27) continue;
+        if (expected[i] != " " || i == 99) continue;
         EXPECT_EQ(from_merged[i], expected[i]) << i;
     }
     EXPECT_NE(merged.find("STR0000 = Anfang\r\n"), std::string::npos);
@@ -79,7 +79,7 @@ TEST(MergeLanguageFile, IsWhatTheProgramShowsWithTheFileLoaded) {
     EXPECT_NE(merged.find("STR0009 = \xC2\xB6Keine Konfiguration \xC2\xB6\r\n"), std::string::npos);
     EXPECT_NE(merged.find("STR0015 = Neue Konfiguration\r\n"), std::string::npos);
     EXPECT_NE(merged.find("STR0016 = Open Configuration\r\n"), std::string::npos);
-    EXPECT_EQ(merged.find("STR0027"), std::string::npos);  // not used by this version
+    EXPECT_EQ(merged.find("STR0099"), std::string::npos);  // not used by this version
     EXPECT_EQ(merged.find("STR5100"), std::string::npos);
     EXPECT_FALSE(check_language_file(merged).any_skipped());
 }
@@ -103,7 +103,7 @@ TEST(CheckLanguageFile, SaysForEachLineWhetherAndWhyItIsSkipped) {
         "STR0003 =   \r\n"
         "STR0004 = /#/ only a comment\r\n"
         "STR0000 = Beginn\r\n"
-        "STR0027 = unused\r\n";
+        "STR0099 = unused\r\n";
     const LanguageCheck check = check_language_file(file);
     ASSERT_EQ(check.lines.size(), 11u);  // the blank line is not reported
     const LineVerdict expected[] = {LineVerdict::not_str,      LineVerdict::applied,    LineVerdict::not_str,
@@ -123,7 +123,7 @@ TEST(CheckLanguageFile, SaysForEachLineWhetherAndWhyItIsSkipped) {
     EXPECT_NE(report.find("line 1: skipped (not STR)\n"), std::string::npos);
     EXPECT_NE(report.find("line 3: applied to 0, replaced by line 11\n"), std::string::npos);
     EXPECT_NE(report.find("line 7: skipped (out of range)\n"), std::string::npos);
-    EXPECT_NE(report.find("line 12: applied to 27, an entry this version does not use\n"), std::string::npos);
+    EXPECT_NE(report.find("line 12: applied to 99, an entry this version does not use\n"), std::string::npos);
     EXPECT_NE(report.find("untranslated 15: New Configuration\n"), std::string::npos);
 }
 

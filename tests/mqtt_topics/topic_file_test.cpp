@@ -146,8 +146,8 @@ TEST(TopicFileRead, KeepsTheFirst1024RowsOfALongerTableAndSaysSo) {
     EXPECT_EQ(loaded.tables.publish.cell(1023, kTopicColumn), "t1024");
     EXPECT_EQ(loaded.tables.subscribe.row_count(), 1024u);
     ASSERT_EQ(loaded.problems.size(), 1u);
-    EXPECT_NE(loaded.problems[0].find("1100 rows in MQTT_Publish"), std::string::npos);
-    EXPECT_NE(loaded.problems[0].find("big.xml"), std::string::npos);
+    EXPECT_NE(loaded.problems[0].english().find("1100 rows in MQTT_Publish"), std::string::npos);
+    EXPECT_NE(loaded.problems[0].english().find("big.xml"), std::string::npos);
 
     const TopicFileLoad again = load_topic_text(topic_file_text(loaded.tables), "again");
     EXPECT_EQ(again.tables.publish.row_count(), 1024u);
@@ -177,8 +177,8 @@ TEST_P(TopicFileForeign, LoadsWhatItCanAndNamesWhatItCannot) {
     }
     ASSERT_EQ(loaded.problems.size(), c.problem_words.size());
     for (std::size_t i = 0; i < c.problem_words.size(); ++i) {
-        EXPECT_NE(loaded.problems[i].find(c.problem_words[i]), std::string::npos) << loaded.problems[i];
-        EXPECT_NE(loaded.problems[i].find("foreign.xml"), std::string::npos) << loaded.problems[i];
+        EXPECT_NE(loaded.problems[i].english().find(c.problem_words[i]), std::string::npos) << loaded.problems[i].english();
+        EXPECT_NE(loaded.problems[i].english().find("foreign.xml"), std::string::npos) << loaded.problems[i].english();
     }
 }
 
@@ -251,7 +251,7 @@ TEST(TopicFileRead, UnreadablePathIsAProblemNotACrash) {
     const TopicFileLoad loaded = load_topic_file(dir / "MQTT_Set_Topic.xml");
     EXPECT_EQ(loaded.tables, TopicTables{});
     ASSERT_EQ(loaded.problems.size(), 1u);
-    EXPECT_NE(loaded.problems[0].find("MQTT_Set_Topic.xml"), std::string::npos);
+    EXPECT_NE(loaded.problems[0].english().find("MQTT_Set_Topic.xml"), std::string::npos);
 }
 
 }  // namespace

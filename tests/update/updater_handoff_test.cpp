@@ -75,8 +75,8 @@ TEST_F(HandOff, AProjectFolderThatTheJobCannotNameIsShownWithItsMessageAndNothin
         hand_off_update(state, "127.0.0.1", UpdateOption::Configuration, true, clock, {}, 60000);
         FAIL() << "no error";
     } catch (const ProjectError& e) {
-        EXPECT_EQ(std::string(e.what()), state.msg(kUnwritableJobFolderMessage) +
-                                             path_to_utf8(state.Projects_Folder) + "/Line\\x01");
+        EXPECT_EQ(e.message(), MessageText(kUnwritableJobFolderMessage,
+                                           {path_to_utf8(state.Projects_Folder) + "/Line\\x01"}));
     }
     EXPECT_FALSE(fs::exists(home / "Ethernet_Update.xml"));
     EXPECT_FALSE(fs::exists(home / "seen.xml"));

@@ -84,7 +84,7 @@ int run_map(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     // A topic file that loads only in part would give a map of rows the device never gets.
     if (!project.problems.empty()) {
-        for (const std::string& p : project.problems) err << "cfg2093 map: " << one_line(p) << "\n";
+        for (const MessageText& p : project.problems) err << "cfg2093 map: " << one_line(p.english()) << "\n";
         return kCannotRead;
     }
     if (json) {

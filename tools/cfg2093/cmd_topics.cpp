@@ -89,7 +89,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& args, std::ostrea
 std::optional<TopicTables> load_project_tables(const std::filesystem::path& topic_file, std::ostream& err) {
     TopicFileLoad load = load_topic_file(topic_file);
     if (load.problems.empty()) return std::move(load.tables);
-    for (const std::string& p : load.problems) err << "cfg2093 topics: " << one_line(p) << "\n";
+    for (const MessageText& p : load.problems) err << "cfg2093 topics: " << one_line(p.english()) << "\n";
     return std::nullopt;
 }
 

@@ -378,8 +378,8 @@ const char* operation_kind_name(JobOperation::Kind kind) {
 JobCheck check_job_text(std::string_view text) {
     JobCheck result;
     pugi::xml_document doc;
-    if (std::optional<std::string> error = xml::load_text(doc, text, kJobFileName)) {
-        result.problems.push_back(*error);
+    if (std::optional<MessageText> error = xml::load_text(doc, text, kJobFileName)) {
+        result.problems.push_back(error->english());
         return result;
     }
     Checker checker;

@@ -292,7 +292,7 @@ void TFTesseraFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (button == btn_opz_) {
         bool confirmed = false;
         if (actions_.show_options) {
-            gui::run_guarded(prompter_, [&] { confirmed = actions_.show_options(); });
+            gui::run_guarded(prompter_, state_.messages, [&] { confirmed = actions_.show_options(); });
         }
         if (confirmed) {
             save_settings();
@@ -310,7 +310,7 @@ void TFTesseraFirmWare::Btn_Click(QAbstractButton* button) {
 }
 
 void TFTesseraFirmWare::run_action(const std::function<void()>& action) {
-    if (action) gui::run_guarded(prompter_, action);
+    if (action) gui::run_guarded(prompter_, state_.messages, action);
 }
 
 void TFTesseraFirmWare::Create_New_Project() {
@@ -324,7 +324,7 @@ void TFTesseraFirmWare::Open_Project() {
 }
 
 bool TFTesseraFirmWare::save_settings() {
-    return gui::run_guarded(prompter_, [this] { Save_Setting(state_); });
+    return gui::run_guarded(prompter_, state_.messages, [this] { Save_Setting(state_); });
 }
 
 void TFTesseraFirmWare::apply_update_timer() {
@@ -339,7 +339,7 @@ void TFTesseraFirmWare::apply_update_timer() {
 void TFTesseraFirmWare::Timer_UpdateTimer() {
     timer_update_->stop();
     checking_ = true;
-    if (!actions_.check_version || !gui::run_guarded(prompter_, actions_.check_version)) {
+    if (!actions_.check_version || !gui::run_guarded(prompter_, state_.messages, actions_.check_version)) {
         Update_Check_Done(false);
     }
 }

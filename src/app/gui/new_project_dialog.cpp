@@ -54,7 +54,7 @@ void TFNew_Project::FormShow() {
 void TFNew_Project::Btn_OKClick() {
     const std::string name = gui::to_utf8(e_new_proj_->text());  // exactly as typed
     int refused = 0;
-    const bool ran = gui::run_guarded(prompter_, [&] { refused = create_new_project(state_, name); });
+    const bool ran = gui::run_guarded(prompter_, state_.messages, [&] { refused = create_new_project(state_, name); });
     if (!ran) return;
     if (refused != 0) {
         prompter_.error(state_.msg(refused));

@@ -3,20 +3,24 @@
 #include <exception>
 #include <string>
 
+#include "common/file_messages.h"
+#include "common/project_error.h"
+#include "lang/message_table.h"
+
 namespace tessera::gui {
 
-bool run_guarded(Prompter& prompter, const std::function<void()>& operation) {
-    std::string failure;
+bool run_guarded(Prompter& prompter, const MessageTable& messages, const std::function<void()>& operation) {
+    MessageText failure;
     try {
         operation();
         return true;
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = message_of(e);
     } catch (...) {
-        failure = "Unexpected error.";
+        failure = MessageText(file_message::kUnexpectedError);
     }
     // Shown outside the handler, so the message box's own event loop runs no code inside it.
-    prompter.error(failure);
+    prompter.error(messages.text(failure));
     return false;
 }
 

@@ -28,7 +28,7 @@ bool GridClipboardKeys::eventFilter(QObject* watched, QEvent* event) {
         const bool paste = key->matches(QKeySequence::Paste);
         if (copy || paste) {  // an open cell editor gets its keys itself, not through the view
             if (event->type() == QEvent::KeyPress) {
-                run_guarded(prompter_, [&] { copy ? copy_selection() : paste_at_current_cell(); });
+                run_guarded(prompter_, messages_, [&] { copy ? copy_selection() : paste_at_current_cell(); });
             }
             event->accept();
             return true;

@@ -93,7 +93,7 @@ TFMQTT_Set_Topic::~TFMQTT_Set_Topic() = default;
 QPushButton* TFMQTT_Set_Topic::make_row_button(const char* name, void (TFMQTT_Set_Topic::*click)()) {
     QPushButton* button = add_panel_button(QString::fromLatin1(name));
     connect(button, &QPushButton::clicked, this, [this, click] {
-        gui::run_guarded(prompter_, [&] { (this->*click)(); });
+        gui::run_guarded(prompter_, state_.messages, [&] { (this->*click)(); });
     });
     return button;
 }
@@ -140,7 +140,7 @@ void TFMQTT_Set_Topic::FormShow() {
     ts_subscribe_->setVisible(true);
     pages_->setCurrentWidget(ts_publish_);
 
-    std::vector<std::string> problems = editor_.open(state_.Topic_File);
+    std::vector<MessageText> problems = editor_.open(state_.Topic_File);
     pub_model_->reload();
     sub_model_->reload();
     for (EditGridView* view : {acg_pub_, acg_sub_}) {
@@ -151,7 +151,7 @@ void TFMQTT_Set_Topic::FormShow() {
     if (!problems.empty()) {
         // Shown once the dialog is on the screen, not from inside its showing.
         QTimer::singleShot(0, this, [this, problems = std::move(problems)] {
-            for (const std::string& problem : problems) prompter_.warning(problem);
+            for (const MessageText& problem : problems) prompter_.warning(state_.messages.text(problem));
         });
     }
 }
@@ -207,7 +207,7 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
     acg_pub_->finish_editing();
     acg_sub_->finish_editing();
     if (!editor_.confirm(state_.messages, prompter_)) return;
-    if (gui::run_guarded(prompter_, [&] { editor_.save(state_.Topic_File); })) accept();
+    if (gui::run_guarded(prompter_, state_.messages, [&] { editor_.save(state_.Topic_File); })) accept();
 }
 
 }  // namespace tessera

@@ -62,8 +62,8 @@ TopicCsvActions::TopicCsvActions(TFMQTT_Set_Topic& editor, AppState& state, Prom
     : QObject(&editor), editor_(editor), state_(state), prompter_(prompter), choose_file_(default_chooser) {
     export_ = editor_.add_panel_button(QStringLiteral("Btn_ExportCSV"));
     import_ = editor_.add_panel_button(QStringLiteral("Btn_ImportCSV"));
-    connect(export_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, [this] { Btn_ExportCSVClick(); }); });
-    connect(import_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, [this] { Btn_ImportCSVClick(); }); });
+    connect(export_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, state_.messages, [this] { Btn_ExportCSVClick(); }); });
+    connect(import_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, state_.messages, [this] { Btn_ImportCSVClick(); }); });
     Set_Lang();
 }
 

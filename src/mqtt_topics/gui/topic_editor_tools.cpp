@@ -43,7 +43,7 @@ TopicEditorTools::TopicEditorTools(TFMQTT_Set_Topic& editor, AppState& state, Pr
     map_button_ = editor_.add_panel_button(QStringLiteral("Btn_DataMap"));
     map_window_ = new DataMapWindow(state_.messages, &editor_);
     map_window_->setWindowFlag(Qt::Window);
-    connect(map_button_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, [this] { Btn_DataMapClick(); }); });
+    connect(map_button_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, state_.messages, [this] { Btn_DataMapClick(); }); });
     connect(map_window_, &DataMapWindow::row_clicked, this, &TopicEditorTools::select_row);
     // The map belongs to this opening of the editor.
     connect(&editor_, &QDialog::finished, map_window_, &QWidget::close);

@@ -492,7 +492,7 @@ void TFParGen::FormShow() {
         // (another project's values): the dialog starts from the new-project values.
         settings = TParGenSettings::new_project();
         file_damaged_ = true;
-        error = e.what();
+        error = state_.messages.text(message_of(e));
     }
     set_values(settings);
     Move_GroupBoxs();
@@ -519,14 +519,14 @@ void TFParGen::Btn_OKClick() {
         try {
             keep_damaged_copy(state_.ParGen_File);
         } catch (const std::exception& e) {
-            prompter_.error(state_.msg(kMsgDamagedNotKept) + "\n" + e.what());
+            prompter_.error(state_.msg(kMsgDamagedNotKept) + "\n" + state_.messages.text(message_of(e)));
             return;
         }
     }
     try {
         save_pargen_file(state_.ParGen_File, settings);
     } catch (const std::exception& e) {
-        prompter_.error(e.what());  // the dialog stays open with its values: retry or cancel
+        prompter_.error(state_.messages.text(message_of(e)));  // the dialog stays open: retry or cancel
         return;
     }
     file_damaged_ = false;

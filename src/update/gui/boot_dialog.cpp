@@ -267,7 +267,7 @@ void TFBoot::run_updater() {
                                     .value_or(UpdateOption::FirmwareAndConfiguration);
     const bool read_back = cb_read_back_->isChecked();
     const bool prepared =
-        gui::run_guarded(prompter_, [&] { prepare_update(state_, address, option, read_back); });
+        gui::run_guarded(prompter_, state_.messages, [&] { prepare_update(state_, address, option, read_back); });
     if (!prepared) {  // the job file could not be written: already reported
         set_busy(false);
         return;
