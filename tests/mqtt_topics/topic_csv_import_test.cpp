@@ -53,5 +53,41 @@ TEST(TopicCsvImport, EveryRowIsCheckedAsTheEditorChecksItAndEveryErrorIsNamed) {
               }));
 }
 
+// Files as LibreOffice Calc 7.4 saved an export of this table: Ctrl+S in the CSV format it was
+// opened in (comma, nothing quoted that needs no quotes for a comma, so the mnemonic's
+// semicolon stands bare), and Save As with semicolons and every text cell quoted. Neither has
+// the byte-order mark; both end lines with LF, also inside the template. Exported again, the
+// table is the first export but for that LF.
+TEST(TopicCsvImport, FilesSavedByLibreOfficeCalcImportAsExported) {
+    const std::string saved_with_commas =
+        "Topic,Retained,QoS,DataType,Dimension,Position,Template,OnChange,OnCMD,OnTimer,Time,Mnemonic,IPAddress,FormatHex,InputTemplate\n"
+        "plant/line1/temperature,N,1,Float,4,0,$VALUE$,Y,N,N,,Temperatur °C,,,\n"
+        "plant/line1/förderband/speed,N,1,Int,2,4,\"{\"\"speed\"\": $VALUE$}\",Y,N,Y,1000,Förderband; Geschwindigkeit,,,\n"
+        "plant/line1/state,Y,0,String,16,10,\"Zustand:\n"
+        "$VALUE$\",Y,N,N,,Maschinenzustand (Größe 16),,,\n"
+        "plant/line1/counter,N,2,Int,4,26,$VALUE$,N,N,Y,500,Stückzähler,,,\n";
+    const std::string saved_with_semicolons =
+        "\"Topic\";\"Retained\";\"QoS\";\"DataType\";\"Dimension\";\"Position\";\"Template\";\"OnChange\";\"OnCMD\";\"OnTimer\";\"Time\";\"Mnemonic\";\"IPAddress\";\"FormatHex\";\"InputTemplate\"\n"
+        "\"plant/line1/temperature\";\"N\";1;\"Float\";4;0;\"$VALUE$\";\"Y\";\"N\";\"N\";;\"Temperatur °C\";;;\n"
+        "\"plant/line1/förderband/speed\";\"N\";1;\"Int\";2;4;\"{\"\"speed\"\": $VALUE$}\";\"Y\";\"N\";\"Y\";1000;\"Förderband; Geschwindigkeit\";;;\n"
+        "\"plant/line1/state\";\"Y\";0;\"String\";16;10;\"Zustand:\n"
+        "$VALUE$\";\"Y\";\"N\";\"N\";;\"Maschinenzustand (Größe 16)\";;;\n"
+        "\"plant/line1/counter\";\"N\";2;\"Int\";4;26;\"$VALUE$\";\"N\";\"N\";\"Y\";500;\"Stückzähler\";;;\n";
+    const std::string exported_again =
+        "\xEF\xBB\xBFTopic,Retained,QoS,DataType,Dimension,Position,Template,OnChange,OnCMD,OnTimer,Time,Mnemonic,IPAddress,FormatHex,InputTemplate\r\n"
+        "plant/line1/temperature,N,1,Float,4,0,$VALUE$,Y,N,N,,Temperatur °C,,,\r\n"
+        "plant/line1/förderband/speed,N,1,Int,2,4,\"{\"\"speed\"\": $VALUE$}\",Y,N,Y,1000,\"Förderband; Geschwindigkeit\",,,\r\n"
+        "plant/line1/state,Y,0,String,16,10,\"Zustand:\n"
+        "$VALUE$\",Y,N,N,,Maschinenzustand (Größe 16),,,\r\n"
+        "plant/line1/counter,N,2,Int,4,26,$VALUE$,N,N,Y,500,Stückzähler,,,\r\n";
+    MessageTable messages;
+    messages.Default_Messages();
+    for (const std::string& file : {saved_with_commas, saved_with_semicolons}) {
+        const TopicCsvRead r = import_topic_csv(file, TopicTableKind::Publish, messages);
+        EXPECT_TRUE(r.ok()) << topic_csv_error_text(r.errors.front(), messages);
+        EXPECT_EQ(topic_csv_text(r.table), exported_again);
+    }
+}
+
 }  // namespace
 }  // namespace tessera
