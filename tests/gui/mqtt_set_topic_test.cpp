@@ -13,6 +13,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_window.h"
 #include "app/project_store.h"
+#include "common/paths.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
@@ -120,6 +121,31 @@ private slots:
         QCOMPARE(title, rig.msg(700));
         QCOMPARE(size, QSize(1100, 337));
         QVERIFY(!fs::exists(rig.state.Topic_File));
+    }
+
+    void aFileThatCannotBeReadIsReportedInTheUsersLanguage() {
+        EditorRig e;
+        e.rig.state.messages.apply_language_text("\xEF\xBB\xBFSTR0042 = Die Datei %1 ist kein XML: %2\r\n"
+                                                 "STR0034 = %1 ist ein Ordner\r\n");
+        const QString file = QString::fromStdString(path_to_utf8(e.topic_file()));
+        struct Case {
+            bool folder;
+            QString shown;
+        };
+        for (const Case& c : {Case{false, "Die Datei " + file + " ist kein XML: Start-end tags mismatch"},
+                              Case{true, file + " ist ein Ordner"}}) {
+            fs::remove_all(e.topic_file());
+            if (c.folder) fs::create_directories(e.topic_file());
+            else write_bytes(e.topic_file(), "<MQTT_Set_Topic><MQTT_Publish>");
+            e.rig.prompter.clear();
+            e.open();
+            // Shown once the dialog is on the screen, over empty tables.
+            QTRY_COMPARE(e.rig.prompter.texts(), QStringList{c.shown});
+            QCOMPARE(e.rig.prompter.shown().front().kind, QtRecordingPrompter::Kind::Warning);
+            QCOMPARE(e.cell(Pub, 1, pub_col(0)), QString());
+            click(e.dialog, "Btn_Cancel");
+        }
+        fs::remove_all(e.topic_file());
     }
 
     void opensWithoutAFileOnTwoEmptyNumberedTablesAndThePublishPage() {
