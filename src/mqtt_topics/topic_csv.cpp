@@ -30,14 +30,15 @@ struct CsvRecords {
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
-// The separator of the file: the first comma or semicolon of the header line outside quotes.
+// The separator of the file: the first comma, semicolon or tab of the header line outside
+// quotes (spreadsheets save "text, tab separated" too; no column name holds any of them).
 char separator_of(std::string_view text) {
     bool quoted = false;
     for (const char c : text) {
         if (c == '"') {
             quoted = !quoted;
         } else if (!quoted) {
-            if (c == ',' || c == ';') return c;
+            if (c == ',' || c == ';' || c == '\t') return c;
             if (is_line_break(c)) break;
         }
     }

@@ -22,8 +22,8 @@ class MessageTable;
 // semicolon, a quote or a line break, or starts or ends with a blank, so spreadsheets keep it
 // as it stands.
 //
-// Reading takes what spreadsheets write: with or without the byte-order mark; comma or
-// semicolon separators, whichever comes first in the header line; CR LF, LF or CR line ends;
+// Reading takes what spreadsheets write: with or without the byte-order mark; comma, semicolon
+// or tab separators, whichever comes first in the header line; CR LF, LF or CR line ends;
 // quoted fields holding separators, doubled quotes and line breaks. Columns are found by
 // header name (letter case ignored) in any order; a column the file lacks is empty in every
 // row. Empty lines at the end of the file are ignored.

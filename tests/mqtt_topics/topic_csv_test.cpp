@@ -81,6 +81,14 @@ TEST(TopicCsv, SpreadsheetFileWithSemicolonsByteOrderMarkAndCrLfImports) {
     EXPECT_EQ(r.row_lines, (std::vector<std::size_t>{2, 3}));
 }
 
+TEST(TopicCsv, TabSeparatedTextImportsWithSeparatorsInsideFieldsKept) {
+    const TopicCsvRead r = read("Topic\tQoS\tMnemonic\na/b\t1\t\"x\ty\"\nc;d\t0\tp,q\n");
+    ASSERT_TRUE(r.ok()) << error_texts(r).front();
+    ASSERT_EQ(r.table.row_count(), 2u);
+    EXPECT_EQ(r.table.row(0), row_of(r.table, {{"Topic", "a/b"}, {"QoS", "1"}, {"Mnemonic", "x\ty"}}));
+    EXPECT_EQ(r.table.row(1), row_of(r.table, {{"Topic", "c;d"}, {"QoS", "0"}, {"Mnemonic", "p,q"}}));
+}
+
 TEST(TopicCsv, ColumnsAreFoundByNameInAnyOrderAndMissingOnesAreEmpty) {
     const TopicCsvRead r = read("position,Topic,Port\nb,a,c\n", TopicTableKind::Subscribe);
     ASSERT_TRUE(r.ok()) << error_texts(r).front();
