@@ -15,7 +15,7 @@ struct MessageText {
 
     MessageText() = default;
     MessageText(MessageRef message) { parts.push_back(std::move(message)); }  // NOLINT: a text of one message
-    MessageText(int index, std::vector<std::string> arguments = {})
+    explicit MessageText(int index, std::vector<std::string> arguments = {})
         : MessageText(MessageRef{index, std::move(arguments)}) {}
 
     // This text followed by another.
