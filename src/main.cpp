@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     }
 
     tessera::gui::QtPrompter prompter;
+    prompter.set_messages(&state.messages);
     tessera::Application application(state, prompter);
     tessera::TFTesseraFirmWare& window = application.main_window();
     prompter.set_parent(&window);

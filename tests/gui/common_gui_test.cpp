@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,8 @@ struct BoxSeen {
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QWidget* parent = nullptr;
+    QString title;
+    QStringList button_texts;  // in the box's order
 };
 
 // Records the next message box and presses one of its buttons.
@@ -47,6 +50,10 @@ std::shared_ptr<bool> answer_box(BoxSeen& seen, QMessageBox::StandardButton pres
         seen.text = box->text();
         seen.format = box->textFormat();
         seen.parent = box->parentWidget();
+        seen.title = box->windowTitle();
+        seen.button_texts.clear();
+        for (QAbstractButton* b : box->buttons()) seen.button_texts << b->text();
+        seen.button_texts.sort();
         if (QAbstractButton* b = box->button(press)) {
             b->click();
         } else {
@@ -103,6 +110,39 @@ private slots:
         QVERIFY(*done);
         QCOMPARE(warning.icon, QMessageBox::Warning);
         QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(error.title, QString("Error"));
+        QCOMPARE(warning.title, QString("Warning"));
+        QCOMPARE(warning.button_texts, QStringList{"OK"});
+    }
+
+    void boxTitlesAndButtonsComeFromTheMessageTable() {
+        MessageTable messages;
+        messages.Default_Messages();
+        messages.apply_language_text("\xEF\xBB\xBF"
+                                     "STR0061 = Fehler\r\nSTR0062 = Warnung\r\nSTR0063 = Bestätigen\r\n"
+                                     "STR0064 = Gut\r\nSTR0065 = Ja & gern\r\nSTR0066 = Nein\r\n");
+        QtPrompter prompter;
+        prompter.set_messages(&messages);
+        struct Case {
+            std::function<void()> show;
+            QMessageBox::StandardButton press;
+            QString title;
+            QStringList buttons;
+        };
+        const std::vector<Case> cases = {
+            {[&] { prompter.error("e"); }, QMessageBox::Ok, "Fehler", {"Gut"}},
+            {[&] { prompter.warning("w"); }, QMessageBox::Ok, "Warnung", {"Gut"}},
+            // An ampersand of the table is shown, never taken for a keyboard mnemonic.
+            {[&] { QVERIFY(prompter.question("q")); }, QMessageBox::Yes, "Bestätigen", {"Ja && gern", "Nein"}},
+        };
+        for (const Case& c : cases) {
+            BoxSeen seen;
+            auto done = answer_box(seen, c.press);
+            c.show();
+            QVERIFY(*done);
+            QCOMPARE(seen.title, c.title);
+            QCOMPARE(seen.button_texts, c.buttons);
+        }
     }
 
     void questionBoxAnswersYesOrNo() {

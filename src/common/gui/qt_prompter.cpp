@@ -1,43 +1,44 @@
 #include "common/gui/qt_prompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
 #include "common/gui/qt_text.h"
+#include "lang/message_table.h"
 
 namespace tessera::gui {
-
-namespace {
-
-int show_box(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text,
-             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button) {
-    QMessageBox box(icon, title, to_qstring(text), buttons, owner);
-    box.setTextFormat(Qt::PlainText);  // message texts come from files: never markup
-    box.setDefaultButton(default_button);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    return box.exec();
-}
-
-}  // namespace
 
 QWidget* QtPrompter::owner() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return parent_.data();
 }
 
-void QtPrompter::error(const std::string& text) {
-    show_box(owner(), QMessageBox::Critical, QObject::tr("Error"), text, QMessageBox::Ok,
-             QMessageBox::Ok);
+std::string QtPrompter::message(int index) const {
+    return messages_ != nullptr ? (*messages_)[index] : std::string(english_default(index));
 }
 
-void QtPrompter::warning(const std::string& text) {
-    show_box(owner(), QMessageBox::Warning, QObject::tr("Warning"), text, QMessageBox::Ok,
-             QMessageBox::Ok);
+int QtPrompter::show_box(int icon, int title, const std::string& text, bool yes_no) const {
+    const QMessageBox::StandardButtons buttons = yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), to_qstring(message(title)), to_qstring(text), buttons, owner());
+    box.setTextFormat(Qt::PlainText);  // message texts come from files: never markup
+    box.setDefaultButton(yes_no ? QMessageBox::Yes : QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    const auto caption = [&](QMessageBox::StandardButton which, int index) {
+        if (QAbstractButton* button = box.button(which)) button->setText(caption_text(message(index)));
+    };
+    caption(QMessageBox::Ok, kOkButton);
+    caption(QMessageBox::Yes, kYesButton);
+    caption(QMessageBox::No, kNoButton);
+    return box.exec();
 }
+
+void QtPrompter::error(const std::string& text) { show_box(QMessageBox::Critical, kErrorTitle, text, false); }
+
+void QtPrompter::warning(const std::string& text) { show_box(QMessageBox::Warning, kWarningTitle, text, false); }
 
 bool QtPrompter::question(const std::string& text) {
-    return show_box(owner(), QMessageBox::Question, QObject::tr("Confirm"), text,
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return show_box(QMessageBox::Question, kQuestionTitle, text, true) == QMessageBox::Yes;
 }
 
 }  // namespace tessera::gui
