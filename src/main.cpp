@@ -12,6 +12,8 @@
 #include "app/startup.h"
 #include "common/gui/qt_prompter.h"
 #include "common/gui/qt_text.h"
+#include "common/project_error.h"
+#include "lang/message_table.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -21,8 +23,12 @@ int main(int argc, char** argv) {
     try {
         tessera::Form_Create(state, tessera::resolve_program_folder(), tessera::shipped_language_folder());
     } catch (const std::exception& e) {
+        // In the user's language when the start-up got as far as loading it, else in English.
+        tessera::MessageTable english;
+        english.Default_Messages();
+        const tessera::MessageTable& messages = state.messages.size() > 0 ? state.messages : english;
         QMessageBox::critical(nullptr, QStringLiteral("Tessera CFG2093"),
-                              tessera::gui::to_qstring(e.what()));
+                              tessera::gui::to_qstring(messages.text(tessera::message_of(e))));
         return 1;
     }
 

@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/build_config.h"
+
 namespace tessera {
 
 class HttpGet;
 
-// The program's own version, as the version service compares it.
-inline constexpr const char* SW_Version = "1.003";
+// The program's own version, as the version service compares it: the version the build gives
+// the program and its package.
+inline constexpr const char* SW_Version = build::kVersion;
 
 // The version number in a text such as "VER. 1.004" or "1.003": the part after the first
 // blank (all of it without one), trimmed; its characters 1, 3, 4 and 5 (character 2 is

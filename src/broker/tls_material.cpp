@@ -8,6 +8,7 @@
 #include <openssl/pem.h>
 
 #include "broker/tls_objects.h"
+#include "common/project_files.h"
 #include "common/text.h"
 #include "pargen/pargen_file.h"
 
@@ -181,7 +182,7 @@ std::size_t write_tls_material_warnings(const TParGenSettings& settings, std::os
 }
 
 std::size_t write_tls_material_warnings(const std::filesystem::path& project_folder, std::ostream& out) {
-    return write_tls_material_warnings(load_pargen_file(project_folder / "ParGen.xml"), out);
+    return write_tls_material_warnings(load_pargen_file(project_files(project_folder).pargen), out);
 }
 
 }  // namespace tessera::broker

@@ -11,11 +11,9 @@ namespace tessera {
 
 namespace {
 
-constexpr std::int64_t kUnreadableExchangedFallback = 496;
-
-std::int64_t exchanged_of(std::string_view text) {
+std::int64_t exchanged_of(std::string_view text, std::int64_t fallback) {
     const auto value = parse_whole_number(text);
-    if (!value) return kUnreadableExchangedFallback;
+    if (!value) return fallback;
     return std::max<std::int64_t>(*value, 0);
 }
 
@@ -81,7 +79,8 @@ std::string range_line(int message, const AreaMap& area, const MappedRow& r, std
 }  // namespace
 
 ExchangedBytes exchanged_bytes(std::string_view input_text, std::string_view output_text) {
-    return {exchanged_of(input_text), exchanged_of(output_text)};
+    const ExchangedBytes fallback;
+    return {exchanged_of(input_text, fallback.input), exchanged_of(output_text, fallback.output)};
 }
 
 AreaMap map_topic_table(const TopicTable& table, std::int64_t exchanged) {

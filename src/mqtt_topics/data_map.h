@@ -8,6 +8,7 @@
 
 #include "messages/message_ref.h"
 #include "mqtt_topics/topic_table.h"
+#include "pargen/pargen_fields.h"
 
 namespace tessera {
 
@@ -29,13 +30,13 @@ class MessageTable;
 // Bytes the EtherNet/IP connection exchanges: ParGen.xml's "Number Bytes Input" (the publish
 // side reads it) and "Number Bytes Output" (the subscribe side writes it).
 struct ExchangedBytes {
-    std::int64_t input = 496;
-    std::int64_t output = 496;
+    std::int64_t input = pargen::whole_number_default("EtherNetIP_NB_Input");
+    std::int64_t output = pargen::whole_number_default("EtherNetIP_NB_Output");
 };
 
 // The sizes from the texts of EtherNetIP_NB_Input and EtherNetIP_NB_Output, read as the image
-// builder reads them: a text that is not a whole number takes 496, the value the builder
-// writes for it; a negative number exchanges nothing (0).
+// builder reads them: a text that is not a whole number takes the field's default, the value
+// the builder writes for it; a negative number exchanges nothing (0).
 ExchangedBytes exchanged_bytes(std::string_view input_text, std::string_view output_text);
 
 // Row numbers here are the user's, from 1.

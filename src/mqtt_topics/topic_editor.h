@@ -17,12 +17,12 @@ class Prompter;
 // New texts of the topic editor (English defaults in the message table).
 namespace topic_editor_message {
 // Insert Row while the last row holds data.
-inline constexpr int kInsertLosesLastRow = 1103;
-// Saving while rows after the end of a table hold data: 1104 (publish) or 1105 (subscribe),
-// the first row that would be lost, then 1106.
-inline constexpr int kRowsLostPublish = 1104;
-inline constexpr int kRowsLostSubscribe = 1105;
-inline constexpr int kRowsLostEnd = 1106;
+inline constexpr int kInsertLosesLastRow = 770;
+// Saving while rows after the end of a table hold data: 771 (publish) or 772 (subscribe),
+// the first row that would be lost, then 773.
+inline constexpr int kRowsLostPublish = 771;
+inline constexpr int kRowsLostSubscribe = 772;
+inline constexpr int kRowsLostEnd = 773;
 }  // namespace topic_editor_message
 
 // What the topic editor (TFMQTT_Set_Topic) does between its opening and its closing, without
@@ -51,7 +51,7 @@ public:
     // Delete Row: asks 723 followed by the row number; Yes deletes.
     bool delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
                     Prompter& prompter);
-    // Insert Row: asks 1103 first when the last row holds data (it would be lost).
+    // Insert Row: asks 770 first when the last row holds data (it would be lost).
     bool insert_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
                     Prompter& prompter);
     // Copy Row: fills the clipboard and remembers which grid it came from.
@@ -69,7 +69,7 @@ public:
     TopicTables tables() const;
 
     // OK before saving: when rows after the end of a table hold data, asks whether to save
-    // without them (1104/1105, the row, 1106); then runs the checks (Check_Topic_Tables) and
+    // without them (771/772, the row, 773); then runs the checks (Check_Topic_Tables) and
     // shows the first failure as an error. True when the tables may be saved.
     bool confirm(const MessageTable& messages, Prompter& prompter) const;
 

@@ -204,6 +204,19 @@ consteval FieldId field(std::string_view key) {
     throw std::invalid_argument("not a ParGen.xml key");
 }
 
+// The missing-key value of a field whose value is a whole number, as that number, checked
+// while compiling: the value the device image takes for the field when its text is unusable.
+consteval std::int64_t whole_number_default(std::string_view key) {
+    const std::string_view text = kFields[field(key).index].missing_key;
+    if (text.empty()) throw std::invalid_argument("not a number field");
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') throw std::invalid_argument("not a number field");
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // The field of a key or of a control name, at run time; nothing when there is none.
 std::optional<FieldId> find_field(std::string_view key);
 std::optional<FieldId> find_field_by_control(std::string_view control);

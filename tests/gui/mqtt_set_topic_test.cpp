@@ -245,7 +245,7 @@ private slots:
         r.rig.prompter.answer_next(false);
         click(r.dialog, "Btn_InsRow");
         QCOMPARE(r.cell(Pub, 1024, 1), QString("last"));
-        QCOMPARE(r.rig.prompter.texts(), (QStringList{r.rig.msg(723) + "2", r.rig.msg(1103)}));
+        QCOMPARE(r.rig.prompter.texts(), (QStringList{r.rig.msg(723) + "2", r.rig.msg(770)}));
         click(r.dialog, "Btn_Cancel");
     }
 

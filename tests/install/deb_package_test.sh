@@ -14,7 +14,8 @@ echo "built $(basename "$deb")"
 dpkg-deb -c "$deb" | tee "$work/contents"
 for f in ./usr/bin/tessera ./usr/bin/cfg2093 ./usr/share/applications/tessera-cfg2093.desktop \
          ./usr/share/icons/hicolor/scalable/apps/tessera-cfg2093.svg ./usr/share/man/man1/cfg2093.1 \
-         ./usr/share/tessera-cfg2093/LANGUAGE/; do
+         ./usr/share/tessera-cfg2093/LANGUAGE/ ./usr/share/tessera-cfg2093/LANGUAGE/English.lng \
+         ./usr/share/tessera-cfg2093/LANGUAGE/Deutsch.lng ./usr/share/tessera-cfg2093/LANGUAGE/DefaultFlag.bmp; do
     grep -q " $f\$" "$work/contents" || fail "$f is not in the package"
 done
 grep -q "Ethernet_Update" "$work/contents" && fail "the stand-in updater is in the package"
@@ -22,4 +23,8 @@ grep -q "Ethernet_Update" "$work/contents" && fail "the stand-in updater is in t
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 case $depends in *libqt6widgets6*) ;; *) fail "the dependencies do not name Qt's widgets library" ;; esac
+# The packaged command-line tool runs from the unpacked package and names its version.
+dpkg-deb -x "$deb" "$work/root"
+version=$(TESSERA_HOME="$work/home" "$work/root/usr/bin/cfg2093" --version) || fail "the packaged cfg2093 does not run"
+case $version in *1.003*) ;; *) fail "the packaged cfg2093 says '$version'" ;; esac
 echo "package test passed"

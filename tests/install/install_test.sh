@@ -26,6 +26,9 @@ for f in bin/tessera bin/cfg2093 share/applications/tessera-cfg2093.desktop \
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -d "$prefix/share/tessera-cfg2093/LANGUAGE" ] || fail "the shared LANGUAGE folder is not installed"
+for f in English.lng Deutsch.lng English.bmp Deutsch.bmp DefaultFlag.bmp; do
+    [ -f "$prefix/share/tessera-cfg2093/LANGUAGE/$f" ] || fail "LANGUAGE/$f is not installed"
+done
 [ ! -e "$prefix/bin/Ethernet_Update" ] || fail "the stand-in updater must not be installed"
 desktop-file-validate "$prefix/share/applications/tessera-cfg2093.desktop"
 man -l "$prefix/share/man/man1/cfg2093.1" >/dev/null 2>&1 || fail "the manual page does not format"

@@ -134,7 +134,7 @@ TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowW
     EXPECT_EQ(g.cell(6, 1), "five");
     EXPECT_EQ(g.cell(1024, grid_column_of(subscribe_column::Port)), "");
     ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_EQ(prompter.shown()[0].text, english_messages()[1103]);
+    EXPECT_EQ(prompter.shown()[0].text, english_messages()[770]);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Question);
 }
 

@@ -14,6 +14,7 @@
 #include "command.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/project_files.h"
 #include "lang/message_table.h"
 #include "pargen/pargen_file.h"
 
@@ -83,7 +84,7 @@ int run_broker_test(const std::vector<std::string>& args, std::ostream& out, std
     }
     TParGenSettings settings;
     try {
-        settings = load_pargen_file(folder / "ParGen.xml");
+        settings = load_pargen_file(project_files(folder).pargen);
     } catch (const ProjectError& e) {
         err << e.what() << "\n";
         return kCannotRead;
