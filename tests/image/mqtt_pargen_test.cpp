@@ -4,6 +4,7 @@
 
 #include "common/project_error.h"
 #include "mqtt_build_helpers.h"
+#include "mqtt_settings_expect.h"
 
 namespace tessera {
 namespace {
@@ -68,34 +69,15 @@ TEST(MqttRecordFromParGen, ReadsEveryKeyIntoItsField) {
         "<TLS_Client_Auth_Key_Password>kp</TLS_Client_Auth_Key_Password>"
         "<NTP_Server_URL>pool.ntp.org</NTP_Server_URL><NTP_Poll_Time>3600</NTP_Poll_Time>"
         "<MQTT_Topic_DALI_Answer>dali</MQTT_Topic_DALI_Answer>");
-    const TMQTTPacket_ConnectData& c = r.Connect_Data;
-    EXPECT_EQ(r.Server_Address, " broker.local ");
-    EXPECT_EQ(r.Server_Port, 8883);
-    EXPECT_EQ(c.ClientID.CString, "id");
-    EXPECT_EQ(c.KeepAliveInterval, 60);
-    EXPECT_EQ(c.CleanSession, 1);
-    EXPECT_EQ(c.WillFlag, 1);
-    EXPECT_EQ(c.Will.TopicName.CString, "will/t");
-    EXPECT_EQ(c.Will.WillMessage.CString, "bye");
-    EXPECT_EQ(c.Will.Retained, 1);
-    EXPECT_EQ(c.Will.QoS, 2);
-    EXPECT_EQ(r.onconnectFlag, 1);
-    EXPECT_EQ(r.onconnect.topicName.CString, "hello/t");
-    EXPECT_EQ(r.onconnect.conn_message.CString, "hi");
-    EXPECT_EQ(r.onconnect.reteined, 1);
+    testing::expect_mqtt_settings(r, {
+        .server = " broker.local ", .port = 8883, .client_id = "id", .keep_alive = 60, .clean_session = 1,
+        .will_flag = 1, .will_topic = "will/t", .will_message = "bye", .will_retained = 1, .will_qos = 2,
+        .connection_flag = 1, .connection_topic = "hello/t", .connection_message = "hi",
+        .connection_retained = 1, .user = "u", .password = "p<&\nq", .time_poll = 5, .tls = 1,
+        .server_auth = 1, .server_cert = "-----BEGIN-----\nAAA\n-----END-----\n", .client_auth = 1,
+        .client_cert = "cc", .client_key = "kk", .client_key_password = "kp", .ntp_server = "pool.ntp.org",
+        .ntp_poll = 3600});
     EXPECT_EQ(r.onconnect.qos, 0);
-    EXPECT_EQ(c.Username.CString, "u");
-    EXPECT_EQ(c.Password.CString, "p<&\nq");
-    EXPECT_EQ(r.Time_Poll, 5u);
-    EXPECT_EQ(r.TLS_Flag, 1u);
-    EXPECT_EQ(r.TLS_Server_Authentication, 1u);
-    EXPECT_EQ(r.TLS_Server_Cert, "-----BEGIN-----\nAAA\n-----END-----\n");
-    EXPECT_EQ(r.TLS_Client_Authentication, 1u);
-    EXPECT_EQ(r.TLS_Client_Cert, "cc");
-    EXPECT_EQ(r.TLS_Client_Key, "kk");
-    EXPECT_EQ(r.TLS_Client_Key_Pass, "kp");
-    EXPECT_EQ(r.NTP_Server_Address, "pool.ntp.org");
-    EXPECT_EQ(r.NTP_Server_Poll, 3600u);
     EXPECT_EQ(r.topic_answer_dali, TMQTTString{});  // the DALI answer topic is not read
 }
 

@@ -15,6 +15,7 @@
 #include "image/mqtt_pargen.h"
 #include "image/mqtt_record.h"
 #include "pargen/pargen_file.h"
+#include "mqtt_settings_expect.h"
 #include "support/temp_dir.h"
 
 namespace tessera {
@@ -153,35 +154,15 @@ TEST(MqttRecordFromDialogWriter, HoldsEveryValueTheDialogSaved) {
     TMQTT r;
     Reset_MQTT_Record(r);
     Read_ParGen_MQTT(r, xml::first_node(doc), "ParGen.xml");
-    const TMQTTPacket_ConnectData& c = r.Connect_Data;
-
     EXPECT_EQ(r.Mode, 2u);
-    EXPECT_EQ(r.Server_Address, "broker.plant");
-    EXPECT_EQ(r.Server_Port, 8883);
-    EXPECT_EQ(c.ClientID.CString, "gw-17");
-    EXPECT_EQ(c.KeepAliveInterval, 45);
-    EXPECT_EQ(c.CleanSession, 1);
-    EXPECT_EQ(c.WillFlag, 1);
-    EXPECT_EQ(c.Will.TopicName.CString, "plant/will");
-    EXPECT_EQ(c.Will.WillMessage.CString, "gone");
-    EXPECT_EQ(c.Will.Retained, 1);
-    EXPECT_EQ(c.Will.QoS, 2);
-    EXPECT_EQ(r.onconnectFlag, 1);
-    EXPECT_EQ(r.onconnect.topicName.CString, "plant/hello");
-    EXPECT_EQ(r.onconnect.conn_message.CString, "here");
-    EXPECT_EQ(r.onconnect.reteined, 1);
-    EXPECT_EQ(c.Username.CString, "operator");
-    EXPECT_EQ(c.Password.CString, "pw-3");
-    EXPECT_EQ(r.Time_Poll, 25u);
-    EXPECT_EQ(r.TLS_Flag, 1u);
-    EXPECT_EQ(r.TLS_Server_Authentication, 1u);
-    EXPECT_EQ(r.TLS_Server_Cert, "server-cert");
-    EXPECT_EQ(r.TLS_Client_Authentication, 1u);
-    EXPECT_EQ(r.TLS_Client_Cert, "client-cert");
-    EXPECT_EQ(r.TLS_Client_Key, "client-key");
-    EXPECT_EQ(r.TLS_Client_Key_Pass, "key-pw");
-    EXPECT_EQ(r.NTP_Server_Address, "ntp.plant");
-    EXPECT_EQ(r.NTP_Server_Poll, 600u);
+    testing::expect_mqtt_settings(r, {
+        .server = "broker.plant", .port = 8883, .client_id = "gw-17", .keep_alive = 45, .clean_session = 1,
+        .will_flag = 1, .will_topic = "plant/will", .will_message = "gone", .will_retained = 1,
+        .will_qos = 2, .connection_flag = 1, .connection_topic = "plant/hello",
+        .connection_message = "here", .connection_retained = 1, .user = "operator", .password = "pw-3",
+        .time_poll = 25, .tls = 1, .server_auth = 1, .server_cert = "server-cert", .client_auth = 1,
+        .client_cert = "client-cert", .client_key = "client-key", .client_key_password = "key-pw",
+        .ntp_server = "ntp.plant", .ntp_poll = 600});
 
     // And the bank 2 image the build writes from the same file carries the record.
     const BankImages images = Build_Banks(file, dir / "MQTT_Set_Topic.xml");
