@@ -56,7 +56,7 @@ void BM_ShowParGenDialog(benchmark::State& bench) {
     Project project;
     SilentPrompter prompter;
     tessera::TFParGen dialog(project.state, prompter);
-    tessera::bench::time_showing(bench, dialog, false);
+    tessera::bench::time_showing(bench, dialog, true);
     if (dialog.values().text("TLS_Client_Auth_Key").size() < 8000) std::abort();
 }
 BENCHMARK(BM_ShowParGenDialog)->Unit(benchmark::kMillisecond);
