@@ -1,8 +1,10 @@
 // The topic editor and the template dialog as the application builds them, on a project in a
 // fresh program folder: opening, editing, the row buttons, the template dialog, OK and Cancel.
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -14,6 +16,7 @@
 #include "app/gui/main_window.h"
 #include "app/project_store.h"
 #include "common/paths.h"
+#include "lang/message_table.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
@@ -284,6 +287,107 @@ private slots:
         QVERIFY(*cancelled);
         QCOMPARE(r.cell(Pub, 1, column), QString("{\r\n$VALUE$}"));
         click(r.dialog, "Btn_Cancel");
+    }
+
+    void aLanguageChangeReachesTheEditorAndTheTemplateDialog() {
+        EditorRig r;
+        write_bytes(r.rig.home / "LANGUAGE" / "Italiano.lng",
+                    "STR0700 = Argomenti MQTT\r\nSTR0715 = Argomento\r\nSTR0733 = Pubblica\r\n"
+                    "STR1701 = Modello\r\nSTR1703 = Imposta il modello\r\nSTR1704 = Parole chiave\r\n"
+                    "STR1706 = Significato\r\nSTR1748 = Valori\r\n");
+        std::string language = "Italiano";
+        Load_Language(r.rig.state.messages, r.rig.state.Language_Folder, language);
+        r.rig.window->Change_Language();
+
+        r.open();
+        auto* pages = child<QTabWidget>(r.dialog, "PageControl1");
+        QCOMPARE(r.dialog->windowTitle(), QString("Argomenti MQTT"));
+        QCOMPARE(pages->tabText(pages->indexOf(child<QWidget>(r.dialog, "TS_MQTT_Publish"))), QString("Pubblica"));
+        QCOMPARE(r.model(Pub).headerData(pub_col(publish_column::Topic), Qt::Horizontal).toString(),
+                 QString("Argomento"));
+        QCOMPARE(r.model(Sub).headerData(1, Qt::Horizontal).toString(), r.rig.msg(725));  // not in the file
+
+        // The template dialog's own texts follow the change at once, the opening texts when it opens.
+        TFTopicTemplate& t = r.rig.app->topic_template();
+        QCOMPARE(child<QLabel>(&t, "L_List_Keywords")->text(), QString("Parole chiave"));
+        QCOMPARE(t.ASG_Keywords()->horizontalHeaderItem(1)->text(), QString("Significato"));
+        QCOMPARE(t.ASG_Keywords()->horizontalHeaderItem(0)->text(), r.rig.msg(1705));
+        QStringList opened;
+        auto seen = when_modal([&](QWidget* d) {
+            opened << d->windowTitle() << child<QLabel>(d, "L_SW_Desc")->text()
+                   << child<QTableWidget>(d, "ASG_Keywords")->item(1, 1)->text();
+            click(d, "Btn_Cancel");
+        });
+        const int column = pub_col(publish_column::Template);
+        QTest::mouseDClick(r.view(Pub).viewport(), Qt::LeftButton, {}, r.centre_of(Pub, 1, column));
+        QVERIFY(*seen);
+        QCOMPARE(opened, (QStringList{"Modello", "Imposta il modello", "Valori"}));
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    void templateDialogHasItsSizeSplitterAndTheCaptionsOfCreationAndOpening() {
+        AppState state;
+        state.messages.Default_Messages();
+        state.messages.apply_language_text(
+            "STR1700 = c1700\r\nSTR1701 = o1701\r\nSTR1702 = c1702\r\nSTR1703 = o1703\r\n"
+            "STR1704 = c1704\r\nSTR1705 = c1705\r\nSTR1706 = c1706\r\nSTR1707 = c1707\r\n"
+            "STR1708 = c1708\r\n");
+        TFTopicTemplate d(state);
+        const auto created_texts = [&] {
+            auto* keywords = child<QTableWidget>(&d, "ASG_Keywords");
+            return QStringList{child<QLabel>(&d, "L_List_Keywords")->text(),
+                               keywords->horizontalHeaderItem(0)->text(), keywords->horizontalHeaderItem(1)->text(),
+                               d.Btn_OK()->text(), d.Btn_Cancel()->text()};
+        };
+        const QStringList creation{"c1704", "c1705", "c1706", "c1707", "c1708"};
+        QCOMPARE(d.windowTitle(), QString("c1700"));
+        QCOMPARE(d.L_SW_Desc()->text(), QString("c1702"));
+        QCOMPARE(created_texts(), creation);
+
+        struct Seen {
+            bool shown = false;
+            QString title, desc;
+            QStringList created;
+            QSize size;
+            QStringList split;
+            int legend_height = 0;
+        };
+        const auto open = [&] {
+            Seen seen;
+            when_modal([&](QWidget*) {
+                seen.shown = true;
+                seen.title = d.windowTitle();
+                seen.desc = d.L_SW_Desc()->text();
+                seen.created = created_texts();
+                seen.size = d.size();
+                auto* splitter = child<QSplitter>(&d, "Splitter1");
+                if (splitter != nullptr && splitter->orientation() == Qt::Vertical && splitter->count() == 2) {
+                    seen.split = {splitter->widget(0)->objectName(), splitter->widget(1)->objectName()};
+                    seen.legend_height = splitter->sizes().at(1);
+                }
+                click(&d, "Btn_Cancel");
+            });
+            d.Edit_Template("x");
+            return seen;
+        };
+        Seen first = open();
+        QVERIFY(first.shown);
+        QCOMPARE(first.title, QString("o1701"));
+        QCOMPARE(first.desc, QString("o1703"));
+        QCOMPARE(first.created, creation);
+        QCOMPARE(first.size, QSize(635, 396));
+        QCOMPARE(first.split, (QStringList{"Panel1", "P_Legend"}));
+        QCOMPARE(first.legend_height, 108);
+        QCOMPARE(child<QTableWidget>(&d, "ASG_Keywords")->columnWidth(0), 200);
+
+        // Each opening takes the title and subtitle from the table as it is then; the texts of
+        // the creation stay until the dialog applies its texts again.
+        state.messages.apply_language_text("STR1701 = n1701\r\nSTR1703 = n1703\r\nSTR1704 = n1704\r\n");
+        Seen second = open();
+        QVERIFY(second.shown);
+        QCOMPARE(second.title, QString("n1701"));
+        QCOMPARE(second.desc, QString("n1703"));
+        QCOMPARE(second.created, creation);
     }
 
     void okWithAFailingRowShowsOneMessageAndWritesNothing() {
