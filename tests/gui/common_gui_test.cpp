@@ -1,14 +1,16 @@
 // The shared Qt pieces: real message boxes, texts crossing into Qt, the operation guard and
-// the dialog frame.
+// the dialog frame and the category panel.
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "common/gui/category_panel.h"
 #include "common/gui/dialog_frame.h"
 #include "common/gui/guarded.h"
 #include "common/gui/qt_prompter.h"
@@ -254,6 +256,46 @@ private slots:
         frame.show();
         QCOMPARE(frame.showings, 2);
         frame.close();
+    }
+
+    void categoryPanelHeaderTogglesUnlessDisabledAndCollapsesToTheHeader() {
+        QWidget window;
+        auto* panel = new CategoryPanel(&window);
+        panel->set_caption("1. Device");
+        panel->set_content_height(80);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QToolButton* header = panel->header();
+        QCOMPARE(header->height(), panel->header_height());
+        QCOMPARE(panel->height(), header->height() + 80);
+        QSignalSpy by_user(panel, &CategoryPanel::toggled_by_user);
+
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(!panel->is_expanded());
+        QVERIFY(!panel->content()->isVisible());
+        QCOMPARE(panel->height(), header->height());
+        header->setFocus();
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(panel->is_expanded());
+        QVERIFY(panel->content()->isVisible());
+        QCOMPARE(panel->height(), header->height() + 80);
+        QTest::mouseClick(header, Qt::LeftButton);
+        QCOMPARE(by_user.count(), 3);
+        QCOMPARE(by_user.at(0).at(0).toBool(), false);
+        QCOMPARE(by_user.at(1).at(0).toBool(), true);
+
+        // Disabled, the header takes neither clicks nor keys; the program can still expand it.
+        panel->setEnabled(false);
+        QTest::mouseClick(header, Qt::LeftButton);
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(!panel->is_expanded());
+        QCOMPARE(panel->height(), header->height());
+        QCOMPARE(by_user.count(), 3);
+        panel->set_expanded(true);
+        QCOMPARE(panel->height(), header->height() + 80);
+        QCOMPARE(by_user.count(), 3);
+        window.close();
     }
 };
 
