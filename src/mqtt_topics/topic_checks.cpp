@@ -67,36 +67,37 @@ TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
     const CheckMessages& m = kind == TopicTableKind::Publish ? kPublishMessages : kSubscribeMessages;
     const CheckedColumns col = checked_columns(kind);
     const int area_bytes = kind == TopicTableKind::Publish ? kInputAreaBytes : kOutputAreaBytes;
-    const auto fail = [&](int message, std::string suffix = {}) {
-        return TopicCheckResult{message, kind, index + 1, std::move(suffix)};
+    // Each failure names the column its check found wrong, together with the check's message.
+    const auto fail = [&](std::size_t column, int message, std::string suffix = {}) {
+        return TopicCheckResult{message, kind, index + 1, column, std::move(suffix)};
     };
 
     const std::string data_type = upper_ascii(trim(table.cell(index, col.data_type)));
-    if (data_type.empty()) return fail(m.data_type);
+    if (data_type.empty()) return fail(col.data_type, m.data_type);
 
     const std::int64_t dimension = cell_number(table.cell(index, col.dimension));
     if (data_type == "INT") {
         if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8) {
-            return fail(m.int_dimension);
+            return fail(col.dimension, m.int_dimension);
         }
     } else if (data_type == "FLOAT") {
-        if (dimension != 4 && dimension != 8) return fail(m.float_dimension);
+        if (dimension != 4 && dimension != 8) return fail(col.dimension, m.float_dimension);
     } else if (dimension < 1) {
-        return fail(m.other_dimension);
+        return fail(col.dimension, m.other_dimension);
     }
 
     const std::int64_t position = cell_number(table.cell(index, col.position));
     if (position < 0 || position >= area_bytes) {
-        return fail(m.position, std::to_string(area_bytes - 1));
+        return fail(col.position, m.position, std::to_string(area_bytes - 1));
     }
 
     if (Error_In_Topic_Template(trim(table.cell(index, col.template_text)))) {
-        return fail(m.template_keywords);
+        return fail(col.template_text, m.template_keywords);
     }
 
     if (col.on_timer && is_checked(trim(table.cell(index, *col.on_timer)))) {
         const std::int64_t time = cell_number(table.cell(index, *col.time));
-        if (time < 1 || time > kMaxTimerMs) return fail(m.timer);
+        if (time < 1 || time > kMaxTimerMs) return fail(*col.time, m.timer);
     }
     return {};
 }

@@ -32,12 +32,17 @@ class MessageTable;
 // empty template is fine; nothing else about the keywords is checked.
 bool Error_In_Topic_Template(std::string_view template_text);
 
-// The outcome of the checks: the first failure (the table, the row number from 1, the message
-// index of the failed check and the text that follows it), or success.
+// The outcome of the checks: the first failure (the table, the row number from 1, the column
+// of the cell the failed check found wrong, the message index of the check and the text that
+// follows it), or success.
 struct TopicCheckResult {
     int message = -1;  // -1: every check passed
     TopicTableKind table = TopicTableKind::Publish;
     std::size_t row = 0;
+    // Column index into the table (publish_column / subscribe_column): DataType, Dimension,
+    // Position, Template or Time (the timer check, which reads OnTimer to know whether Time
+    // counts). Meaningless when ok().
+    std::size_t column = 0;
     std::string suffix;  // "1439" for the position checks, empty otherwise
 
     bool ok() const { return message < 0; }

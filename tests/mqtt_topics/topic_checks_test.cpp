@@ -5,6 +5,8 @@
 
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_checks.h"
+#include "mqtt_topics/topic_csv.h"
+#include "mqtt_topics/topic_csv_import.h"
 #include "support/english_messages.h"
 #include "support/temp_dir.h"
 
@@ -58,6 +60,7 @@ struct RowCase {
     int publish_message;    // -1: passes
     int subscribe_message;  // -1: passes (the subscribe table has no timer)
     const char* suffix;
+    const char* column;  // the attribute of the cell the failing check finds wrong; "": passes
 };
 
 class TopicRowChecks : public ::testing::TestWithParam<RowCase> {};
@@ -86,33 +89,57 @@ TEST_P(TopicRowChecks, FailWithTheMessageOfTheFirstFailingCheck) {
     }
 }
 
+// A CSV import names the column of a failing row from the check's own result, so every check
+// (a new one too) points the user at the cell it found wrong.
+TEST_P(TopicRowChecks, TheImportNamesTheColumnTheCheckLookedAt) {
+    const RowCase& c = GetParam();
+    const MessageTable& messages = english_messages();
+    for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+        SCOPED_TRACE(topic_table_element(kind));
+        const bool publish = kind == TopicTableKind::Publish;
+        const int message = publish ? c.publish_message : c.subscribe_message;
+        TopicTable table(kind);
+        table.append_row(publish ? publish_row(c.fields) : subscribe_row(c.fields));
+        const TopicCsvRead imported = import_topic_csv(topic_csv_text(table), kind, messages);
+        if (message < 0) {
+            EXPECT_TRUE(imported.ok()) << topic_csv_error_text(imported.errors.front(), messages);
+            continue;
+        }
+        EXPECT_EQ(std::string(table.columns()[check_topic_row(table, 0).column].attribute), c.column);
+        ASSERT_EQ(imported.errors.size(), 1u);
+        EXPECT_EQ(imported.errors[0].line, 2u);
+        EXPECT_EQ(imported.errors[0].column, c.column);
+        EXPECT_EQ(imported.errors[0].message, messages[message] + c.suffix);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TopicRowChecks,
     ::testing::Values(
-        RowCase{"AllGood", Fields{}, -1, -1, ""},
-        RowCase{"NoDataType", with([](Fields& f) { f.data_type = "  "; }), 752, 757, ""},
-        RowCase{"FloatWith2", with([](Fields& f) { f.data_type = "Float"; }), 754, 759, ""},
-        RowCase{"FloatWith8", with([](Fields& f) { f.data_type = " float "; f.dimension = "8"; }), -1, -1, ""},
-        RowCase{"IntWith3", with([](Fields& f) { f.dimension = "3"; }), 753, 758, ""},
-        RowCase{"IntWithAbc", with([](Fields& f) { f.dimension = "abc"; }), 753, 758, ""},
-        RowCase{"IntWithBlanksAroundTheNumber", with([](Fields& f) { f.dimension = " 4"; }), 753, 758, ""},
-        RowCase{"StringWith0", with([](Fields& f) { f.data_type = "String"; f.dimension = "0"; }), 755, 760, ""},
-        RowCase{"Base64With1000", with([](Fields& f) { f.data_type = "Base64"; f.dimension = "1000"; }), -1, -1, ""},
-        RowCase{"Position1440", with([](Fields& f) { f.position = "1440"; }), 756, 761, "1439"},
-        RowCase{"Position1439", with([](Fields& f) { f.position = "1439"; }), -1, -1, ""},
-        RowCase{"PositionMinus1", with([](Fields& f) { f.position = "-1"; }), 756, 761, "1439"},
-        RowCase{"PositionEmpty", with([](Fields& f) { f.position = ""; }), 756, 761, "1439"},
-        RowCase{"DimensionBeforePosition", with([](Fields& f) { f.dimension = "3"; f.position = "x"; }), 753, 758, ""},
-        RowCase{"OneDollar", with([](Fields& f) { f.template_text = "$VALUE"; }), 778, 780, ""},
-        RowCase{"ThreeDollars", with([](Fields& f) { f.template_text = "$A$ $"; }), 778, 780, ""},
-        RowCase{"NoDollar", with([](Fields& f) { f.template_text = "plain"; }), -1, -1, ""},
-        RowCase{"EmptyTemplate", with([](Fields& f) { f.template_text = ""; }), -1, -1, ""},
-        RowCase{"OnTimerWithoutTime", with([](Fields& f) { f.on_timer = " y "; }), 789, -1, ""},
-        RowCase{"OnTimerWithTime0", with([](Fields& f) { f.on_timer = "Y"; f.time = "0"; }), 789, -1, ""},
-        RowCase{"OnTimerAtTheLimit", with([](Fields& f) { f.on_timer = "Y"; f.time = "999999999"; }), -1, -1, ""},
-        RowCase{"OnTimerAboveTheLimit", with([](Fields& f) { f.on_timer = "Y"; f.time = "1000000000"; }), 789, -1, ""},
-        RowCase{"NoTimerNoTime", with([](Fields& f) { f.on_timer = "N"; }), -1, -1, ""},
-        RowCase{"TemplateBeforeTimer", with([](Fields& f) { f.template_text = "$"; f.on_timer = "Y"; }), 778, 780, ""}),
+        RowCase{"AllGood", Fields{}, -1, -1, "", ""},
+        RowCase{"NoDataType", with([](Fields& f) { f.data_type = "  "; }), 752, 757, "", "DataType"},
+        RowCase{"FloatWith2", with([](Fields& f) { f.data_type = "Float"; }), 754, 759, "", "Dimension"},
+        RowCase{"FloatWith8", with([](Fields& f) { f.data_type = " float "; f.dimension = "8"; }), -1, -1, "", ""},
+        RowCase{"IntWith3", with([](Fields& f) { f.dimension = "3"; }), 753, 758, "", "Dimension"},
+        RowCase{"IntWithAbc", with([](Fields& f) { f.dimension = "abc"; }), 753, 758, "", "Dimension"},
+        RowCase{"IntWithBlanksAroundTheNumber", with([](Fields& f) { f.dimension = " 4"; }), 753, 758, "", "Dimension"},
+        RowCase{"StringWith0", with([](Fields& f) { f.data_type = "String"; f.dimension = "0"; }), 755, 760, "", "Dimension"},
+        RowCase{"Base64With1000", with([](Fields& f) { f.data_type = "Base64"; f.dimension = "1000"; }), -1, -1, "", ""},
+        RowCase{"Position1440", with([](Fields& f) { f.position = "1440"; }), 756, 761, "1439", "Position"},
+        RowCase{"Position1439", with([](Fields& f) { f.position = "1439"; }), -1, -1, "", ""},
+        RowCase{"PositionMinus1", with([](Fields& f) { f.position = "-1"; }), 756, 761, "1439", "Position"},
+        RowCase{"PositionEmpty", with([](Fields& f) { f.position = ""; }), 756, 761, "1439", "Position"},
+        RowCase{"DimensionBeforePosition", with([](Fields& f) { f.dimension = "3"; f.position = "x"; }), 753, 758, "", "Dimension"},
+        RowCase{"OneDollar", with([](Fields& f) { f.template_text = "$VALUE"; }), 778, 780, "", "Template"},
+        RowCase{"ThreeDollars", with([](Fields& f) { f.template_text = "$A$ $"; }), 778, 780, "", "Template"},
+        RowCase{"NoDollar", with([](Fields& f) { f.template_text = "plain"; }), -1, -1, "", ""},
+        RowCase{"EmptyTemplate", with([](Fields& f) { f.template_text = ""; }), -1, -1, "", ""},
+        RowCase{"OnTimerWithoutTime", with([](Fields& f) { f.on_timer = " y "; }), 789, -1, "", "Time"},
+        RowCase{"OnTimerWithTime0", with([](Fields& f) { f.on_timer = "Y"; f.time = "0"; }), 789, -1, "", "Time"},
+        RowCase{"OnTimerAtTheLimit", with([](Fields& f) { f.on_timer = "Y"; f.time = "999999999"; }), -1, -1, "", ""},
+        RowCase{"OnTimerAboveTheLimit", with([](Fields& f) { f.on_timer = "Y"; f.time = "1000000000"; }), 789, -1, "", "Time"},
+        RowCase{"NoTimerNoTime", with([](Fields& f) { f.on_timer = "N"; }), -1, -1, "", ""},
+        RowCase{"TemplateBeforeTimer", with([](Fields& f) { f.template_text = "$"; f.on_timer = "Y"; }), 778, 780, "", "Template"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TopicTableChecks, TheErrorTextJoinsRowNumberMessageAndSuffix) {
@@ -131,7 +158,7 @@ TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
     t.publish.append_row(publish_row(with([](Fields& f) { f.data_type = ""; })));        // not checked
     t.subscribe.append_row(subscribe_row(with([](Fields& f) { f.dimension = "0"; })));
     const TopicCheckResult r = Check_Topic_Tables(t);
-    EXPECT_EQ(r, (TopicCheckResult{758, TopicTableKind::Subscribe, 1, ""}));
+    EXPECT_EQ(r, (TopicCheckResult{758, TopicTableKind::Subscribe, 1, subscribe_column::Dimension, ""}));
     EXPECT_EQ(r.text(english_messages()),
               "Error row 1!! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8");
 
