@@ -84,12 +84,17 @@ TEST_F(CheckCommand, TopicTablesAreCheckedAfterTheSettingsAndWordedAsTheEditorsE
         EXPECT_EQ(run.out, "");
     }
 
-    // A settings failure is reported first, the topic tables unchecked.
+    // A settings failure is reported first, the topic tables unchecked: with both failing, only
+    // the settings failure is reported.
     TParGenSettings s = valid_settings();
     s.set_text("Ethernet_IP3", "");
     save_pargen_file(project / "ParGen.xml", s);
-    write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic>");
-    EXPECT_EQ(run_check(scratch, project_arg()).err, "Error Ethernet!! IP Address 3 must be between 0 and 255\n");
+    write_bytes(project / "MQTT_Set_Topic.xml",
+                "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" DataType=\"Int\" Dimension=\"3\" "
+                "Position=\"0\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
+    const testing::SplitOutput both = run_check(scratch, project_arg());
+    EXPECT_EQ(both.exit_code, 1);
+    EXPECT_EQ(both.err, "Error Ethernet!! IP Address 3 must be between 0 and 255\n");
 }
 
 TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {
