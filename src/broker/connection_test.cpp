@@ -42,12 +42,13 @@ StepResult not_run(Step step) { return StepResult{step, Outcome::NotRun, {}, {}}
 
 class StepRunner {
 public:
-    explicit StepRunner(ConnectionReport& report) : report_(report) {}
+    StepRunner(ConnectionReport& report, const std::function<void(Step)>& started) : report_(report), started_(started) {}
 
     // Runs one step: `body` sets the detail and returns whether it passed.
     template <typename Body>
     bool run(Step step, Body body) {
         StepResult& result = slot(step);
+        if (started_) started_(step);
         const auto start = Deadline::Clock::now();
         const bool passed = body(result.detail);
         result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline::Clock::now() - start);
@@ -70,6 +71,7 @@ private:
     }
 
     ConnectionReport& report_;
+    const std::function<void(Step)>& started_;
 };
 
 std::optional<std::uint16_t> port_of(const std::string& text) {
@@ -170,7 +172,7 @@ ConnectionReport run_connection_test(const TParGenSettings& s, const ConnectionT
     if (options.publish_connection_message) report.steps.push_back(not_run(Step::Publish));
     report.steps.push_back(not_run(Step::Disconnect));
 
-    StepRunner steps(report);
+    StepRunner steps(report, options.step_started);
     const std::optional<std::uint16_t> port = port_of(report.port);
     Resolution resolution;
     const bool resolved = steps.run(Step::Resolve, [&](std::string& detail) {

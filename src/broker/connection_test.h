@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ struct ConnectionTestOptions {
     bool publish_connection_message = false;
     // Set from another thread to stop the test at its next wait.
     const std::atomic<bool>* cancel = nullptr;
+    // Called on the test's thread as each step that runs starts, before it waits for anything.
+    std::function<void(Step)> step_started;
     // Empty: the system's resolver.
     Resolver resolver;
     // Where the private folder for certificate and key files is made; empty: the system's

@@ -1,10 +1,14 @@
 // The connection test against a real mosquitto on 127.0.0.1, with certificates made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "broker/connection_test.h"
 #include "support/mqtt_broker.h"
@@ -115,18 +119,34 @@ TEST(ConnectionTest, AListenerThatNeverAnswersTimesOutAtTheStepItHangsIn) {
 }
 
 TEST(ConnectionTest, ACancelledTestStopsAtItsCurrentWait) {
+    // The listener never answers, so the test waits for CONNACK until the user cancels from
+    // another thread, as the dialog does; the cancel is sent once that step has started.
     testing::SilentListener silent;
     std::atomic<bool> cancel{false};
+    std::promise<void> connack_started;
+    std::vector<Step> started;  // the skipped TLS step never starts
     ConnectionTestOptions o = options_with(30s);
     o.cancel = &cancel;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(50ms);
+    o.step_started = [&](Step step) {
+        started.push_back(step);
+        if (step == Step::Connack) connack_started.set_value();
+    };
+    std::thread stopper([&cancel, connack = connack_started.get_future()] {
+        connack.wait();
         cancel = true;
     });
+    const auto begun = std::chrono::steady_clock::now();
     const ConnectionReport report = run_connection_test(settings_for(silent.port()), o);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    const bool reached_connack = std::find(started.begin(), started.end(), Step::Connack) != started.end();
+    if (!reached_connack) connack_started.set_value();  // lets the stopper end
     stopper.join();
+    EXPECT_EQ(started, (std::vector<Step>{Step::Resolve, Step::Tcp, Step::Connect, Step::Connack}));
     EXPECT_EQ(outcomes(report), "PPSPF-");
     EXPECT_EQ(detail_of(report, Step::Connack), "cancelled");
+    // A wait that overlooked the cancel would still end "cancelled" (the cancel is named before
+    // the time-out), but only once the time-out had passed.
+    EXPECT_LT(took, o.timeout) << "the test waited out its time-out";
 }
 
 TEST(ConnectionTest, ServerAndPortAreCheckedBeforeAnythingIsSent) {
