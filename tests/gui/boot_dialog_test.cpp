@@ -79,6 +79,25 @@ private:
     EchoScript& script_;
 };
 
+// Calls `shown` with the updater's progress window once it is up as the modal window, so a
+// test can look at it while the updater runs, however long the way there takes.
+class ProgressWatch final : public QObject {
+public:
+    explicit ProgressWatch(std::function<void(QWidget*)> shown) : shown_(std::move(shown)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent && object->objectName() == "F_Updater_Progress" &&
+            object == QApplication::activeModalWidget()) {
+            shown_(static_cast<QWidget*>(object));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> shown_;
+};
+
 EchoOutcome reply() { return {S::Reply, 1032, {}}; }
 EchoOutcome silence() { return {S::NoAnswer, 0, {}}; }
 
@@ -106,13 +125,16 @@ struct BootRig {
         dialog->set_services(services);
     }
 
-    // An updater that keeps a copy of its job and ends with the given code after a pause.
-    void install_updater(int exit_code, const char* pause = "0") {
+    // An updater that keeps a copy of its job and ends with the given code, after `wait` (shell
+    // commands run in the program folder).
+    void install_updater(int exit_code, const std::string& wait = "sleep 0") {
         const fs::path updater = updater_program_path(home.path());
-        write_bytes(updater, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nsleep " + std::string(pause) +
+        write_bytes(updater, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n" + wait +
                                  "\ncp Ethernet_Update.xml seen.xml\nexit " + std::to_string(exit_code) + "\n");
         fs::permissions(updater, fs::perms::owner_all);
     }
+    // Waits until the test makes the file "go" in the program folder (at most 60 s).
+    static constexpr const char* kUntilGo = "i=0; while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done";
 
     template <class T>
     T* find(const char* name) const { return child<T>(dialog.get(), name); }
@@ -321,7 +343,7 @@ private slots:
 
     void aLongUpdaterKeepsTheWindowsPaintedAndIsLeftRunning() {
         BootRig rig;
-        rig.install_updater(0, "1.5");
+        rig.install_updater(0, BootRig::kUntilGo);
         UpdateServices services;
         services.make_echo_client = [&rig] { return std::make_unique<ScriptedEcho>(rig.script); };
         services.updater_limit_ms = 400;
@@ -332,11 +354,12 @@ private slots:
         // window says what is going on; the update dialog takes no input.
         QString progress_text;
         bool buttons_enabled = true;
-        QTimer::singleShot(200, [&] {
-            if (auto* p = QApplication::activeModalWidget(); p && p->objectName() == "F_Updater_Progress") {
-                progress_text = p->findChild<QLabel*>("L_Updater_Running")->text();
-            }
-            buttons_enabled = rig.find<QPushButton>("Btn_Cancel")->isEnabled();
+        // Looked at from a timer, which fires only if the event loop runs while the window is up.
+        ProgressWatch watch([&](QWidget* progress) {
+            QTimer::singleShot(0, progress, [&, progress] {
+                progress_text = progress->findChild<QLabel*>("L_Updater_Running")->text();
+                buttons_enabled = rig.find<QPushButton>("Btn_Cancel")->isEnabled();
+            });
         });
         QVERIFY(rig.update_and_wait());
         QVERIFY2(progress_text.startsWith("The updater is running: 0 s"), qPrintable(progress_text));
@@ -345,6 +368,7 @@ private slots:
         QCOMPARE(rig.prompter.texts(), QStringList());
         QVERIFY(!fs::exists(rig.home / "seen.xml"));
         // Not terminated: it finishes its work later.
+        write_bytes(rig.home / "go", "");
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(rig.home / "seen.xml"), 20000);
         rig.dialog->close();
     }
@@ -443,13 +467,11 @@ private slots:
         // the updater has ended. Here it is posted as the updater ends (when its progress
         // window goes); it must meet a dialog that is still locked, not a second update.
         BootRig rig;
-        rig.install_updater(0, "0.3");
+        rig.install_updater(0, "sleep 0.3");
         rig.dialog->show();
         QPushButton* update = rig.find<QPushButton>("Btn_Update");
         bool posted = false;
-        QTimer::singleShot(100, [&] {
-            QWidget* progress = QApplication::activeModalWidget();
-            if (progress == nullptr || progress->objectName() != "F_Updater_Progress") return;
+        ProgressWatch watch([&](QWidget* progress) {
             QObject::connect(progress, &QObject::destroyed, [&] {
                 const QPointF at = QRectF(update->rect()).center();
                 for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
