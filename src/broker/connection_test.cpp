@@ -42,7 +42,8 @@ StepResult not_run(Step step) { return StepResult{step, Outcome::NotRun, {}, {}}
 
 class StepRunner {
 public:
-    StepRunner(ConnectionReport& report, const std::function<void(Step)>& started) : report_(report), started_(started) {}
+    StepRunner(ConnectionReport& report, const std::function<void(Step)>& started)
+        : report_(report), started_(started) {}
 
     // Runs one step: `body` sets the detail and returns whether it passed.
     template <typename Body>

@@ -134,7 +134,8 @@ struct BootRig {
         fs::permissions(updater, fs::perms::owner_all);
     }
     // Waits until the test makes the file "go" in the program folder (at most 60 s).
-    static constexpr const char* kUntilGo = "i=0; while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done";
+    static constexpr const char* kUntilGo =
+        "i=0; while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done";
 
     template <class T>
     T* find(const char* name) const { return child<T>(dialog.get(), name); }
