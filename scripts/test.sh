@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the full suite, the core
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
-# The release tree (GCC) and the fuzz tree (Clang) are built with warnings as errors; the
-# sanitizer tree is not, since GCC's warnings under -fsanitize include false alarms.
+# Every tree is built with warnings as errors: the release tree with GCC, the sanitizer tree
+# (everything: core, tools, tests and dialogs) and the fuzz tree with Clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -18,8 +18,8 @@ echo "== core, tools and offscreen dialog tests under AddressSanitizer + Undefin
 # and keeps memory until the process ends, so leaks are checked in the core and tools tests
 # only; memory errors and undefined behaviour everywhere. The install and package tests are
 # the release tree's.
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_GUI=ON -DTESSERA_BENCH=OFF \
-      -DTESSERA_SANITIZE=ON
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_GUI=ON \
+      -DTESSERA_BENCH=OFF -DTESSERA_SANITIZE=ON -DTESSERA_WERROR=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -E '^(gui_|e2e_|install$|deb_package$)'

@@ -137,7 +137,17 @@ TEST_F(BuildCommand, ProjectFilesThatAreNotRegularOrTooLargeAreRefusedInOneLine)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Under a sanitizer the address-space limit is the sanitizer's own (GCC says so with macros,
+// Clang with __has_feature).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSERA_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSERA_UNDER_SANITIZER 1
+#endif
+#endif
+
+#ifndef TESSERA_UNDER_SANITIZER
 // Memory runs out while reading a large, valid file: one error line and the command's failure
 // status, not an abort.
 TEST_F(BuildCommand, RunningOutOfMemoryEndsInOneErrorLine) {
