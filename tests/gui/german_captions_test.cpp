@@ -20,6 +20,9 @@
 
 #include "app/gui/application.h"
 #include "app/gui/main_window.h"
+#include "common/gui/category_panel.h"
+#include "pargen/gui/par_gen_dialog.h"
+#include "pargen/pargen_file.h"
 #include "support/gui/gui_test_support.h"
 #include "support/settings_text.h"
 
@@ -215,6 +218,56 @@ private slots:
         for (const QString& line : clipped) qWarning().noquote() << line;
         QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " captions are cut off"));
         w.close();
+    }
+
+    // The settings dialog in German for every device type and Wi-Fi mode, with TLS, the will
+    // and the connection message on and every panel open: rows that a new project hides are
+    // measured too.
+    void settingsDialogFitsInGermanInEveryMode_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("wifi_type");
+        QTest::addColumn<QString>("wifi_security");
+        QTest::addColumn<QString>("shown");  // a control only this mode shows
+        QTest::newRow("cable only") << "0" << "0" << "0" << "E_TLS_Client_Cert_Key_Pass";
+        QTest::newRow("Wi-Fi access point, WPA2") << "1" << "0" << "2" << "E_WiFi2_Lease_Time";
+        QTest::newRow("Wi-Fi station, unsecured") << "1" << "1" << "0" << "E_WiFi2_IP2_IP1";
+        QTest::newRow("mobile connection") << "2" << "0" << "0" << "E_GSM_GPRS_UserName";
+    }
+    void settingsDialogFitsInGermanInEveryMode() {
+        QFETCH(QString, device);
+        QFETCH(QString, wifi_type);
+        QFETCH(QString, wifi_security);
+        QFETCH(QString, shown);
+        AppRig rig;
+        fs::create_directories(rig.home / "LANGUAGE");
+        fs::copy_file(fs::path(TESSERA_SOURCE_DIR) / "share" / "LANGUAGE" / "Deutsch.lng",
+                      rig.home / "LANGUAGE" / "Deutsch.lng");
+        fs::create_directories(rig.home / "PROJECTS" / "Anlage" / "bin");
+        write_bytes(rig.home / "Tessera.xml", settings_xml("Anlage", "Deutsch", "0", "0"));
+        rig.start();
+        TParGenSettings settings = TParGenSettings::new_project();
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
+                 {"Select_Device", device.toStdString()}, {"WiFi_Type", wifi_type.toStdString()},
+                 {"WiFi_Secure_Type", wifi_security.toStdString()}, {"WiFi_EN_DHCP", wifi_type == "1" ? "0" : "1"},
+                 {"TLS_Enable", "1"}, {"TLS_En_Server_Auth", "1"}, {"TLS_En_Client_Auth", "1"},
+                 {"MQTT_WillFlag", "1"}, {"MQTT_PublishTopicConnection", "1"},
+                 {"GSM_GPRS_AUTHTYPE", "PAP or CHAP"}}) {
+            settings.set_text(key, value);
+        }
+        save_pargen_file(rig.state.ParGen_File, settings);
+        TFParGen& dialog = rig.app->par_gen_dialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (gui::CategoryPanel* panel : dialog.findChildren<gui::CategoryPanel*>()) panel->set_expanded(true);
+        QCoreApplication::sendPostedEvents();
+        QWidget* mode_control = dialog.findChild<QWidget*>(shown);
+        QVERIFY(mode_control != nullptr && mode_control->isVisible());
+
+        QStringList clipped = clipped_captions(&dialog);
+        for (const QString& line : clipped) qWarning().noquote() << line;
+        QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " captions are cut off"));
+        rig.prompter.clear();
+        dialog.close();
     }
 
     // The main window's layouts make room for a translation far longer than the English
