@@ -133,6 +133,18 @@ QStringList outside_the_window(QWidget* window) {
     return out;
 }
 
+// Starts the program in German (the shipped Deutsch.lng) with the project "Anlage" open and
+// the internet options both on or both off.
+TFTesseraFirmWare& start_in_german(AppRig& rig, const char* internet_options) {
+    fs::create_directories(rig.home / "LANGUAGE");
+    fs::copy_file(fs::path(TESSERA_SOURCE_DIR) / "share" / "LANGUAGE" / "Deutsch.lng",
+                  rig.home / "LANGUAGE" / "Deutsch.lng");
+    fs::create_directories(rig.home / "PROJECTS" / "Anlage" / "bin");
+    write_bytes(rig.home / "Tessera.xml",
+                settings_xml("Anlage", "Deutsch", internet_options, internet_options));
+    return rig.start();
+}
+
 // Deutsch.lng with the main window's texts replaced by longer ones, as a wordier translator
 // might write them: every one is wider than the English control it used to get.
 std::string with_long_main_window_texts(std::string file) {
@@ -196,12 +208,7 @@ private slots:
 
     void noCaptionIsCutOffInGerman() {
         AppRig rig;
-        fs::create_directories(rig.home / "LANGUAGE");
-        fs::copy_file(fs::path(TESSERA_SOURCE_DIR) / "share" / "LANGUAGE" / "Deutsch.lng",
-                      rig.home / "LANGUAGE" / "Deutsch.lng");
-        fs::create_directories(rig.home / "PROJECTS" / "Anlage" / "bin");
-        write_bytes(rig.home / "Tessera.xml", settings_xml("Anlage", "Deutsch", "1", "1"));
-        TFTesseraFirmWare& w = rig.start();
+        TFTesseraFirmWare& w = start_in_german(rig, "1");
         QCOMPARE(rig.state.msg(15), std::string("Neue Konfiguration"));
         QVERIFY(rig.state.project_active());
 
@@ -239,12 +246,7 @@ private slots:
         QFETCH(QString, wifi_security);
         QFETCH(QString, shown);
         AppRig rig;
-        fs::create_directories(rig.home / "LANGUAGE");
-        fs::copy_file(fs::path(TESSERA_SOURCE_DIR) / "share" / "LANGUAGE" / "Deutsch.lng",
-                      rig.home / "LANGUAGE" / "Deutsch.lng");
-        fs::create_directories(rig.home / "PROJECTS" / "Anlage" / "bin");
-        write_bytes(rig.home / "Tessera.xml", settings_xml("Anlage", "Deutsch", "0", "0"));
-        rig.start();
+        start_in_german(rig, "0");
         TParGenSettings settings = TParGenSettings::new_project();
         for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
                  {"Select_Device", device.toStdString()}, {"WiFi_Type", wifi_type.toStdString()},
