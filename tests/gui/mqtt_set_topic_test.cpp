@@ -286,6 +286,22 @@ private slots:
         QTest::mouseDClick(r.view(Pub).viewport(), Qt::LeftButton, {}, r.centre_of(Pub, 1, column));
         QVERIFY(*cancelled);
         QCOMPARE(r.cell(Pub, 1, column), QString("{\r\n$VALUE$}"));
+
+        // From the keyboard: Ctrl+Enter on the current Template cell opens the same dialog; on
+        // any other cell it does nothing.
+        r.view(Pub).go_to({1, static_cast<std::size_t>(pub_col(publish_column::Mnemonic))});
+        auto wrongly_opened = when_modal([](QWidget* d) { d->close(); });
+        QTest::keyClick(&r.view(Pub), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!*wrongly_opened);
+        cancel_modal_actions();
+        r.view(Pub).go_to({1, static_cast<std::size_t>(column)});
+        auto typed = when_modal([&](QWidget* d) {
+            QTest::keyClicks(child<QPlainTextEdit>(d, "RE_TopicTemplate"), "!");
+            click(d, "Btn_OK");
+        });
+        QTest::keyClick(&r.view(Pub), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(*typed);
+        QVERIFY(r.cell(Pub, 1, column).contains("!"));
         click(r.dialog, "Btn_Cancel");
     }
 

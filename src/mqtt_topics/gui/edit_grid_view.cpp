@@ -100,6 +100,12 @@ bool EditGridView::jump_from_current() {
 void EditGridView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (event->modifiers() & Qt::ControlModifier) {
+            const GridCell cell = current_cell();
+            if (cell.row >= 1 && on_cell_double_click) on_cell_double_click(cell);
+            event->accept();
+            return;
+        }
         if (!jump_from_current()) QTableView::keyPressEvent(event);
         event->accept();  // never the dialog's default button
         return;

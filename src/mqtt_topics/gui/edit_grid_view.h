@@ -34,8 +34,9 @@ public:
     // Makes a grid cell current and shows it.
     void go_to(GridCell cell);
 
-    // Called with the clicked cell on a double click on a data cell; returns true when it
-    // handled the click (the cell then opens no editor of its own).
+    // Called with the clicked cell on a double click on a data cell, and with the current cell
+    // on Ctrl+Enter (the keyboard's way to the same action); returns true when it handled it
+    // (the cell then opens no editor of its own).
     std::function<bool(GridCell)> on_cell_double_click;
 
     // Commits and closes a cell editor that is open.
