@@ -24,11 +24,10 @@ int main(int argc, char** argv) {
         tessera::Form_Create(state, tessera::resolve_program_folder(), tessera::shipped_language_folder());
     } catch (const std::exception& e) {
         // In the user's language when the start-up got as far as loading it, else in English.
-        tessera::MessageTable english;
-        english.Default_Messages();
-        const tessera::MessageTable& messages = state.messages.size() > 0 ? state.messages : english;
+        const tessera::MessageText message = tessera::message_of(e);
         QMessageBox::critical(nullptr, QStringLiteral("Tessera CFG2093"),
-                              tessera::gui::to_qstring(messages.text(tessera::message_of(e))));
+                              tessera::gui::to_qstring(state.messages.size() > 0 ? state.messages.text(message)
+                                                                                 : message.english()));
         return 1;
     }
 

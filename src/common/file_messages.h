@@ -21,7 +21,5 @@ inline constexpr int kNotPutBack = 40;          // between the failure and why u
 inline constexpr int kCannotCreateFolder = 41;  // "%1", %2
 inline constexpr int kNotXml = 42;              // "%1", %2: the parser's words, %3: byte offset
 inline constexpr int kXmlTextNotUtf8 = 43;      // "%1", %2: the key
-inline constexpr int kUnexpectedError = 44;
-inline constexpr int kSystemWords = 56;  // %1: a reason in the system's own words, as it stands
 
 }  // namespace tessera::file_message

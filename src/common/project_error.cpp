@@ -1,13 +1,11 @@
 #include "common/project_error.h"
 
-#include "common/file_messages.h"
-
 namespace tessera {
 
 MessageText message_of(const std::exception& error) {
     if (const auto* project_error = dynamic_cast<const ProjectError*>(&error))
         return project_error->message();
-    return MessageText(file_message::kSystemWords, {error.what()});
+    return MessageText(kSystemWordsMessage, {error.what()});
 }
 
 }  // namespace tessera

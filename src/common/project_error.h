@@ -24,6 +24,11 @@ private:
     MessageText message_;
 };
 
+// The messages of an error that is not one of ours: another exception's own words (%1, shown
+// as they stand), and a failure that has no words at all.
+inline constexpr int kSystemWordsMessage = 56;
+inline constexpr int kUnexpectedErrorMessage = 44;
+
 // The text of any exception: a ProjectError's messages, else the exception's own words.
 MessageText message_of(const std::exception& error);
 

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "common/atomic_file.h"
-#include "common/file_messages.h"
 #include "common/project_error.h"
 
 namespace tessera::testing {
@@ -74,7 +73,7 @@ class CommitFailureAt {
 public:
     explicit CommitFailureAt(int step) {
         set_commit_step_hook([step](int reached) {
-            if (reached == step) throw ProjectError(MessageText(file_message::kSystemWords, {"injected failure at step " + std::to_string(step)}));
+            if (reached == step) throw ProjectError(MessageText(kSystemWordsMessage, {"injected failure at step " + std::to_string(step)}));
         });
     }
     ~CommitFailureAt() { set_commit_step_hook(nullptr); }

@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "common/file_messages.h"
 #include "common/project_error.h"
 #include "lang/message_table.h"
 
@@ -17,7 +16,7 @@ bool run_guarded(Prompter& prompter, const MessageTable& messages, const std::fu
     } catch (const std::exception& e) {
         failure = message_of(e);
     } catch (...) {
-        failure = MessageText(file_message::kUnexpectedError);
+        failure = MessageText(kUnexpectedErrorMessage);
     }
     // Shown outside the handler, so the message box's own event loop runs no code inside it.
     prompter.error(messages.text(failure));
