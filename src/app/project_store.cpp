@@ -41,6 +41,38 @@ void activate(AppState& state, const std::string& name) {
 
 }  // namespace
 
+bool natural_name_less(std::string_view a, std::string_view b) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            // Whole numbers by value: leading zeros dropped, then the longer run is larger.
+            std::size_t ai = i;
+            std::size_t bj = j;
+            while (ai < a.size() && a[ai] == '0') ++ai;
+            while (bj < b.size() && b[bj] == '0') ++bj;
+            std::size_t ae = ai;
+            std::size_t be = bj;
+            while (ae < a.size() && is_digit(a[ae])) ++ae;
+            while (be < b.size() && is_digit(b[be])) ++be;
+            if (ae - ai != be - bj) return ae - ai < be - bj;
+            const int order = a.substr(ai, ae - ai).compare(b.substr(bj, be - bj));
+            if (order != 0) return order < 0;
+            i = ae;
+            j = be;
+            continue;
+        }
+        const char ca = to_lower_ascii(a.substr(i, 1))[0];
+        const char cb = to_lower_ascii(b.substr(j, 1))[0];
+        if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;  // equal but for letter case or leading zeros: a fixed order all the same
+}
+
 void Set_Files(AppState& state) {
     const ProjectFiles files = project_files(state.Project_Folder);
     state.ParGen_File = files.pargen;
@@ -63,14 +95,20 @@ bool is_valid_project_name(const std::string& name) {
     return true;
 }
 
-int create_new_project(AppState& state, const std::string& name) {
+int create_project_folder(const fs::path& parent, const std::string& name) {
     if (name.empty()) return 107;
     if (!is_valid_project_name(name)) return 105;
-    const fs::path folder = project_path(state, name);
+    const fs::path folder = parent / utf8_to_path(name);
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return 106;
     if (!fs::create_directory(folder, ec) || ec) return 105;  // also a file of that name
     fs::create_directories(project_files(folder).bin, ec);  // a missing bin folder shows when images are saved
+    return 0;
+}
+
+int create_new_project(AppState& state, const std::string& name) {
+    const int refused = create_project_folder(state.Projects_Folder, name);
+    if (refused != 0) return refused;
     activate(state, name);
     Set_Files(state);
     return 0;
@@ -83,11 +121,7 @@ std::vector<std::string> Load_Existing_Configuration(const fs::path& projects_fo
         std::error_code type_ec;
         if (it->is_directory(type_ec)) names.push_back(path_to_utf8(it->path().filename()));
     }
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = to_lower_ascii(a);
-        const std::string lb = to_lower_ascii(b);
-        return la != lb ? la < lb : a < b;
-    });
+    std::sort(names.begin(), names.end(), natural_name_less);
     return names;
 }
 

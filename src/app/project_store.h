@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessera {
@@ -29,7 +30,15 @@ bool is_valid_project_name(const std::string& name);
 // Nothing is created and the state is unchanged when it refuses.
 int create_new_project(AppState& state, const std::string& name);
 
-// The names of the sub-folders of PROJECTS, sorted by name ignoring letter case.
+// The folder part of create_new_project: creates parent/name and its bin folder, with the same
+// name rules and results, and changes no state (cfg2093 new).
+int create_project_folder(const std::filesystem::path& parent, const std::string& name);
+
+// The order of project names in the open list: letters ignoring case, runs of digits by their
+// value (Press2 before Press10); names equal that way ordered by their bytes.
+bool natural_name_less(std::string_view a, std::string_view b);
+
+// The names of the sub-folders of PROJECTS in natural_name_less order.
 std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projects_folder);
 
 // Position of the first name equal to current ignoring letter case, or -1.

@@ -37,7 +37,11 @@ struct FieldSpec {
     std::string_view new_project;  // value when the project has no ParGen.xml
     std::string_view missing_key;  // value when the element is missing or unreadable
     std::span<const ChoiceItem> items = {};  // Choice and TextChoice only
+    bool secret = false;  // a password, PIN or private key: shown masked unless asked for
 };
+
+// What a secret value prints as where it is not asked for.
+inline constexpr std::string_view kSecretMask = "********";
 
 namespace items {
 inline constexpr ChoiceItem kSelectDevice[] = {
@@ -89,7 +93,7 @@ inline constexpr std::array<FieldSpec, kFieldCount> kFields = {{
     {"MQTT_Connection_Message", "E_MQTT_Connection_Message", FieldKind::Text, "", ""},
     {"MQTT_Connection_Retained", "CB_MQTT_Connection_Retained", FieldKind::Flag, "0", "0"},
     {"MQTT_Username", "E_MQTT_Username", FieldKind::Text, "", ""},
-    {"MQTT_Password", "E_MQTT_Password", FieldKind::Text, "", ""},
+    {"MQTT_Password", "E_MQTT_Password", FieldKind::Text, "", "", {}, true},
     {"MQTT_ASync_Send_Time", "E_MQTT_ASync_Send_Time", FieldKind::Text, "10", ""},
     {"MQTT_Topic_DALI_Answer", "E_MQTT_TopicDALIAns", FieldKind::Text, "", ""},
     {"MQTT_Enable_Reprogram", "CB_MQTT_Enable_ReProgram", FieldKind::Flag, "0", "0"},
@@ -138,7 +142,7 @@ inline constexpr std::array<FieldSpec, kFieldCount> kFields = {{
     {"WiFi_IP2_GAT3", "E_WiFi2_IP2_GAT3", FieldKind::Octet, "0", "0"},
     {"WiFi_IP2_GAT4", "E_WiFi2_IP2_GAT4", FieldKind::Octet, "1", "1"},
     {"WiFi_SSID", "E_WiFi2_SSID", FieldKind::Text, "", ""},
-    {"WiFi_PWD", "E_WiFi2_Password", FieldKind::Text, "", ""},
+    {"WiFi_PWD", "E_WiFi2_Password", FieldKind::Text, "", "", {}, true},
     {"WiFi_Secure_Type", "CB_WiFi2_Secure_Type", FieldKind::Choice, "0", "0", items::kWiFiSecureType},
     {"WiFi_EN_DHCP", "CB_WiFi2_En_DHCP", FieldKind::NumberFlag, "0", "0"},
     {"WiFi_DHCP_First_IP1", "E_WiFi2_DHCP_First_IP1", FieldKind::Octet, "192", "192"},
@@ -158,8 +162,8 @@ inline constexpr std::array<FieldSpec, kFieldCount> kFields = {{
     {"TLS_Server_Auth_Certificate", "E_TLS_Server_Cert", FieldKind::Text, "", ""},
     {"TLS_En_Client_Auth", "CB_TLS_En_Client_Auth", FieldKind::NumberFlag, "0", "0"},
     {"TLS_Client_Auth_Certificate", "E_TLS_Client_Cert", FieldKind::Text, "", ""},
-    {"TLS_Client_Auth_Key", "E_TLS_Client_Cert_Key", FieldKind::Text, "", ""},
-    {"TLS_Client_Auth_Key_Password", "E_TLS_Client_Cert_Key_Pass", FieldKind::Text, "", ""},
+    {"TLS_Client_Auth_Key", "E_TLS_Client_Cert_Key", FieldKind::Text, "", "", {}, true},
+    {"TLS_Client_Auth_Key_Password", "E_TLS_Client_Cert_Key_Pass", FieldKind::Text, "", "", {}, true},
     // NTP
     {"NTP_Server_URL", "E_NTP_Server_URL", FieldKind::Text, "", ""},
     {"NTP_Poll_Time", "E_NTP_Poll_Time", FieldKind::Text, "", ""},
@@ -180,11 +184,11 @@ inline constexpr std::array<FieldSpec, kFieldCount> kFields = {{
     {"EtherNetIP_NB_Input", "E_EtherNetIP_NByte_In", FieldKind::Text, "496", "496"},
     {"EtherNetIP_NB_Output", "E_EtherNetIP_NByte_Out", FieldKind::Text, "496", "496"},
     // GSM/GPRS access
-    {"GSM_GPRS_PIN", "E_GSM_GPRS_PIN", FieldKind::Text, "", ""},
+    {"GSM_GPRS_PIN", "E_GSM_GPRS_PIN", FieldKind::Text, "", "", {}, true},
     {"GSM_GPRS_APN", "E_GSM_GPRS_APN", FieldKind::Text, "", ""},
     {"GSM_GPRS_AUTHTYPE", "CB_GSM_GPRS_AuthType", FieldKind::TextChoice, "None", "None", items::kGsmAuthType},
     {"GSM_GPRS_USERNAME", "E_GSM_GPRS_UserName", FieldKind::Text, "", ""},
-    {"GSM_GPRS_PASSWORD", "E_GSM_GPRS_Password", FieldKind::Text, "", ""},
+    {"GSM_GPRS_PASSWORD", "E_GSM_GPRS_Password", FieldKind::Text, "", "", {}, true},
 }};
 // clang-format on
 
@@ -245,6 +249,9 @@ constexpr bool is_address_group(FieldId first) {
 }
 
 bool is_flag_kind(FieldKind kind);
+
+// Whether the field holds a secret (see FieldSpec::secret).
+constexpr bool is_secret(FieldId id) { return kFields[id.index].secret; }
 
 // The text a field holds after reading `raw` from the file or from the dialog: flags as
 // "1"/"0", choices as an item index ("-1" for none), the authentication type as an item text,

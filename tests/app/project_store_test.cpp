@@ -115,14 +115,39 @@ TEST_F(StoreFixture, AFolderThatCannotBeCreatedIsRefusedWith105) {
     EXPECT_FALSE(state.project_active());
 }
 
-TEST_F(StoreFixture, ListHoldsOnlyFoldersSortedIgnoringCase) {
-    for (const char* name : {"beta", "Alpha", "gamma", "alpha2", "Beta0", "_x", "10", "9"}) {
+TEST_F(StoreFixture, ListHoldsOnlyFoldersInNaturalOrderIgnoringCase) {
+    for (const char* name : {"beta", "Alpha", "gamma", "alpha2", "Beta0", "_x", "10", "9", "Press10", "press2",
+                             "Press3"}) {
         fs::create_directory(state.Projects_Folder / name);
     }
     write_bytes(state.Projects_Folder / "a file.xml", "");
     write_bytes(state.Projects_Folder / "beta" / "nested" / "x", "");
     EXPECT_EQ(Load_Existing_Configuration(state.Projects_Folder),
-              (std::vector<std::string>{"10", "9", "_x", "Alpha", "alpha2", "beta", "Beta0", "gamma"}));
+              (std::vector<std::string>{"9", "10", "_x", "Alpha", "alpha2", "beta", "Beta0", "gamma", "press2",
+                                        "Press3", "Press10"}));
+}
+
+TEST(NaturalNameOrder, NumbersByValueLettersIgnoringCaseAndATieBrokenByBytes) {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {
+             Case{"Press2", "Press10"},
+             Case{"press2", "PRESS10"},
+             Case{"Line 9 b", "Line 10 a"},
+             Case{"Press", "Press1"},          // a prefix first
+             Case{"a2b3", "a2b12"},            // every run of digits by value
+             Case{"x007", "x8"},               // leading zeros do not count
+             Case{"99999999999999999999", "100000000000000000000"},  // longer than any integer
+             Case{"Press 1", "Press1"},        // a blank sorts before a digit
+             Case{"ABC", "abc"},               // the same but for case: by bytes, one fixed order
+             Case{"a01", "a1"},
+         }) {
+        EXPECT_TRUE(natural_name_less(c.first, c.second)) << c.first << " < " << c.second;
+        EXPECT_FALSE(natural_name_less(c.second, c.first)) << c.second << " < " << c.first;
+    }
+    EXPECT_FALSE(natural_name_less("Press2", "Press2"));
 }
 
 TEST_F(StoreFixture, ListOfAMissingFolderIsEmpty) {

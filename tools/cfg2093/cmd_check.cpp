@@ -1,4 +1,4 @@
-// cfg2093 check PROJECT_DIR [--strict]: runs the checks the settings dialog runs on OK against
+// cfg2093 check PROJECT_DIR... [--strict] [--jobs N]: runs the checks the settings dialog runs on OK against
 // the project's ParGen.xml, then those of the topic editor against MQTT_Set_Topic.xml (each
 // file read as its dialog reads it), then prints the warnings about the data map and the
 // TLS material (they fail the check only with --strict).
@@ -10,6 +10,7 @@
 
 #include "broker/tls_material.h"
 #include "command.h"
+#include "per_folder.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "lang/message_table.h"
@@ -25,17 +26,11 @@ constexpr int kChecksPassed = 0;
 constexpr int kCheckFailed = 1;
 constexpr int kCannotRead = 2;
 
-int run_check(const std::vector<std::string>& command_args, std::ostream&, std::ostream& err) {
-    std::vector<std::string> args = command_args;
-    const bool strict = std::erase(args, std::string("--strict")) > 0;
-    if (args.size() != 1) {
-        err << "Usage: cfg2093 check PROJECT_DIR [--strict]\n";
-        return kCannotRead;
-    }
-    const std::filesystem::path folder = utf8_to_path(args[0]);
+int check_one(const std::string& folder_arg, bool strict, std::ostream& err) {
+    const std::filesystem::path folder = utf8_to_path(folder_arg);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        err << "The project folder \"" << args[0] << "\" does not exist\n";
+        err << "The project folder \"" << folder_arg << "\" does not exist\n";
         return kCannotRead;
     }
     CheckResult result;
@@ -61,12 +56,27 @@ int run_check(const std::vector<std::string>& command_args, std::ostream&, std::
     return kChecksPassed;
 }
 
+int run_check(const std::vector<std::string>& command_args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = command_args;
+    const bool strict = std::erase(args, std::string("--strict")) > 0;
+    unsigned jobs = 1;
+    if (!take_jobs_option(args, jobs) || args.empty()) {
+        err << "Usage: cfg2093 check PROJECT_DIR... [--strict] [--jobs N]\n";
+        return kCannotRead;
+    }
+    return run_per_folder(
+        args, jobs, [strict](const std::string& folder, std::ostream&, std::ostream& e) { return check_one(folder, strict, e); },
+        out, err);
+}
+
 const CommandRegistration registration{Command{
-    "check", "check PROJECT_DIR [--strict]",
+    "check", "check PROJECT_DIR... [--strict] [--jobs N]",
     "Checks the project's communication settings and topic tables as OK in their dialogs does, then "
     "prints the warnings about the data map and the TLS material; exit 0 when they pass, 1 with "
     "the first failing message "
-    "(or, with --strict, when there is a warning), 2 when they cannot be read",
+    "(or, with --strict, when there is a warning), 2 when they cannot be read; several folders "
+    "are checked one by one (N at a time with --jobs), each line led by its folder, then "
+    "FOLDER: ok or failed, and the exit status is the worst",
     run_check, kCannotRead}};
 
 }  // namespace

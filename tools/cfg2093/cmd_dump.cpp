@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_text.h"
 #include "command.h"
 #include "common/atomic_file.h"
 #include "common/paths.h"
@@ -47,38 +48,6 @@ std::string hex_address(std::size_t address) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(address));
     return text;
-}
-
-// Control characters of a value shown as escapes, so each field stays on one line.
-std::string printable(const std::string& value) {
-    std::string out;
-    for (const char c : value) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n') out += "\\n";
-        else if (b == '\r') out += "\\r";
-        else if (b < 0x20 || b == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        } else out += c;
-    }
-    return out;
-}
-
-std::string json_string(const std::string& value) {
-    const std::string text = utf16_to_utf8(utf8_to_utf16(value));  // always well-formed UTF-8
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else if (b < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04X", b);
-            out += esc;
-        } else out += c;
-    }
-    return out + "\"";
 }
 
 void print_text(std::ostream& out, int bank, std::size_t size, const std::vector<DumpField>& fields) {
