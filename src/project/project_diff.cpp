@@ -128,9 +128,11 @@ bool is_derived_field(const DumpField& field) {
     return value.starts_with("0x") && value.ends_with(" bytes") && value.find(", ") != std::string_view::npos;
 }
 
-// The table and row of a bank 2 field that belongs to a topic row: "Publish_Data[3].QoS" is
-// publish row 4.
+// The table and row of a bank 2 field that belongs to a topic table: "Publish_Data[3].QoS" is
+// publish row 4; a table's row count is the table's own (row 0).
 std::optional<std::pair<TopicTableKind, std::size_t>> topic_row_of(std::string_view name) {
+    if (name == "Publish_Topic_Count") return std::pair{TopicTableKind::Publish, std::size_t{0}};
+    if (name == "Topic_Filter_Count") return std::pair{TopicTableKind::Subscribe, std::size_t{0}};
     struct Prefix {
         std::string_view text;
         TopicTableKind table;
@@ -214,7 +216,7 @@ std::size_t ProjectDiff::changed_settings() const {
 std::size_t ProjectDiff::changed_topic_rows() const {
     std::set<std::pair<TopicTableKind, std::size_t>> image_rows;
     for (const ImageFieldChange& f : image_fields) {
-        if (f.table) image_rows.insert({*f.table, f.row});
+        if (f.table && f.row > 0) image_rows.insert({*f.table, f.row});
     }
     return rows.size() + image_rows.size();
 }
@@ -357,7 +359,7 @@ std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messag
     // Image fields: bank 1, bank 2 outside the tables, then the table rows.
     const auto field_line = [&](const ImageFieldChange& f) {
         std::string line = "  ";
-        if (f.table) line += row_text(f.row) + ": ";
+        if (f.table && f.row > 0) line += row_text(f.row) + ": ";
         line += f.name + ": ";
         // dump's values come quoted already where they are texts; a secret is masked whole.
         const auto shown = [&](const std::string& v) {

@@ -60,7 +60,8 @@ struct ImageFieldChange {
     std::optional<std::string> old_value;
     std::optional<std::string> new_value;
     bool secret = false;
-    // The table and row (from 1) of a topic table's entry in bank 2; nothing for a setting.
+    // The table and row (from 1) of a topic table's entry in bank 2, row 0 for the table's row
+    // count; nothing for a setting.
     std::optional<TopicTableKind> table;
     std::size_t row = 0;
 };

@@ -222,6 +222,8 @@ TEST_F(ImageDiff, AProjectAgainstItsOwnImagesHasNoChangeAndAgainstAChangedOneExa
     EXPECT_TRUE(names.contains("Publish_Data[2].QoS"));
     EXPECT_TRUE(names.contains("Topic_Filters[2].CString"));
     EXPECT_EQ(diff.changed_topic_rows(), 2u) << diff_review_text(diff, english_messages());
+    // The address, the server and the password; the added row's count belongs to its table.
+    EXPECT_EQ(diff.changed_settings(), 3u) << diff_review_text(diff, english_messages());
     const std::string text = diff_review_text(diff, english_messages());
     EXPECT_EQ(text.find("pw-Quokka"), std::string::npos) << text;
     EXPECT_NE(text.find("  row 3: Publish_Data[2].QoS: 0 \u2192 1\n"), std::string::npos) << text;

@@ -48,6 +48,29 @@ protected:
     testing::SplitOutput build() const { return cfg2093(scratch, "build " + quoted(project.path())); }
 };
 
+TEST_F(BuildCommand, SeveralFoldersAreEachBuiltAndReportedInTheirOrderWithTheWorstStatus) {
+    TempDir root;
+    for (const char* name : {"A", "B", "C"}) fs::create_directories(root / name);
+    write_bytes(root / "B" / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>");
+    for (const char* jobs : {"", "--jobs 3"}) {
+        const testing::SplitOutput run =
+            cfg2093(scratch, std::string("build ") + jobs + " " + quoted(root / "A") + " " + quoted(root / "B") + " " +
+                                 quoted(root / "C"));
+        EXPECT_EQ(run.exit_code, 1) << jobs;
+        const std::string a = (root / "A").string();
+        const std::string b = (root / "B").string();
+        const std::string c = (root / "C").string();
+        EXPECT_EQ(run.out, a + ": ok\n" + b + ": failed\n" + c + ": ok\n") << jobs;
+        EXPECT_EQ(run.err.rfind(b + ": cfg2093 build: ", 0), 0u) << run.err;
+        EXPECT_TRUE(is_one_line(run.err)) << run.err;
+        EXPECT_EQ(read_bytes(root / "C" / "bin" / "bank1.bin").size(), 2048u);
+        EXPECT_FALSE(fs::exists(root / "B" / "bin" / "bank1.bin"));
+    }
+    for (const char* wrong : {"--jobs 0", "--jobs x", "--jobs"}) {
+        EXPECT_EQ(cfg2093(scratch, std::string("build ") + quoted(root / "A") + " " + wrong).exit_code, 1) << wrong;
+    }
+}
+
 TEST_F(BuildCommand, AProjectWithoutFilesBuildsSilentlyAndCreatesBin) {
     const testing::SplitOutput run = build();
     EXPECT_EQ(run.exit_code, 0);

@@ -104,6 +104,23 @@ TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {
     EXPECT_FALSE(std::filesystem::exists(project / "ParGen.xml")) << "checking writes nothing";
 }
 
+TEST_F(CheckCommand, SeveralFoldersReportEachAndExitWithTheWorst) {
+    TempDir second;
+    save_pargen_file(project / "ParGen.xml", valid_settings());
+    TParGenSettings failing = valid_settings();
+    failing.set_text("Ethernet_IP3", "");
+    save_pargen_file(second / "ParGen.xml", failing);
+    const std::string missing = (project / "missing").string();
+    testing::SplitOutput run =
+        run_check(scratch, project_arg() + " \"" + second.path().string() + "\" --jobs 2");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, project.path().string() + ": ok\n" + second.path().string() + ": failed\n");
+    EXPECT_EQ(run.err, second.path().string() + ": Error Ethernet!! IP Address 3 must be between 0 and 255\n");
+    run = run_check(scratch, "\"" + second.path().string() + "\" \"" + missing + "\" " + project_arg());
+    EXPECT_EQ(run.exit_code, 2) << "a folder that cannot be read is the worst";
+    EXPECT_EQ(run.out, second.path().string() + ": failed\n" + missing + ": failed\n" + project.path().string() + ": ok\n");
+}
+
 TEST_F(CheckCommand, UnreadableSettingsExitTwoWithTheErrorText) {
     write_bytes(project / "ParGen.xml", "<Par_Gen><NTP_Poll_Time>5</Par_Gen>");
     testing::SplitOutput run = run_check(scratch, project_arg());

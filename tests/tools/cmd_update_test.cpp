@@ -50,6 +50,7 @@ TEST_F(UpdateCommand, EachStepOnItsLineAndTheImagesSentKept) {
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("build: bin/bank1.bin and bin/bank2.bin written\n"
+                            "changes: This project has not been sent to this device yet\n"
                             "check: Checking whether the device at 127.0.0.1 answers (up to 5 s)...\n"
                             "check: the device answered (",
                             0),
@@ -64,6 +65,12 @@ TEST_F(UpdateCommand, EachStepOnItsLineAndTheImagesSentKept) {
     const ProjectFiles files = project_files(project);
     EXPECT_EQ(read_bytes(sent_images_folder(project) / "bank1.bin"), read_bytes(files.bank1));
     EXPECT_EQ(read_bytes(sent_images_folder(project) / "bank2.bin"), read_bytes(files.bank2));
+
+    // The next update says what it changes against what was sent.
+    write_bytes(project / "ParGen.xml", "<Par_Gen><NTP_Poll_Time>90</NTP_Poll_Time></Par_Gen>");
+    const SplitOutput next = update("--ip 127.0.0.1 --option 2");
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_NE(next.out.find("\nchanges: 1 settings and 0 topic rows change\n"), std::string::npos) << next.out;
 }
 
 TEST_F(UpdateCommand, AFailingStepEndsWithItsLineAndKeepsNothing) {

@@ -106,6 +106,13 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kFailed;
     }
     out << "build: bin/bank1.bin and bin/bank2.bin written" << std::endl;
+    try {
+        out << "changes: " << sent_comparison_line(compare_with_sent_images(project), state.messages)
+            << std::endl;
+    } catch (const ProjectError& e) {
+        // The update does not depend on the images last sent: say why there is no comparison.
+        out << "changes: " << state.msg(1517) << " " << printable(e.what()) << std::endl;
+    }
 
     SteadyClock clock;
     const std::uint64_t started = clock.now_ms();
