@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -22,6 +23,9 @@
 #include "app/startup.h"
 #include "common/clock.h"
 #include "common/paths.h"
+#include "pargen/pargen_file.h"
+#include "project/project_banks.h"
+#include "project/sent_images.h"
 #include "support/fake_clock.h"
 #include "support/gui/gui_test_support.h"
 #include "update/echo_client.h"
@@ -207,10 +211,11 @@ private slots:
         QVERIFY(rig.find<QWidget>("P_Options")->isVisible());
         QVERIFY(!rig.find<QWidget>("P_Serial")->isVisible());
         QVERIFY(!rig.find<QWidget>("P_Eth_Search")->isVisible());
-        // 449 pixels wide and exactly as high as its four shown panels.
+        // 449 pixels wide and exactly as high as its five shown panels.
         QCOMPARE(d.width(), 449);
         const int panels = rig.find<QWidget>("P_Title")->height() + rig.find<QWidget>("P_IP_Address")->height() +
-                           rig.find<QWidget>("P_Options")->height() + rig.find<QWidget>("P_Button")->height();
+                           rig.find<QWidget>("P_Options")->height() + rig.find<QWidget>("P_Changes")->height() +
+                           rig.find<QWidget>("P_Button")->height();
         QCOMPARE(d.height(), panels);
         QCOMPARE(rig.find<QWidget>("P_Title")->height(), 69);
         QCOMPARE(rig.find<QWidget>("P_Button")->height(), 40);
@@ -317,6 +322,40 @@ private slots:
         QTest::mouseClick(rig.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
         QVERIFY(!rig.dialog->isVisible());
         QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
+    }
+
+    void theChangesLineComparesWithTheImagesLastSentAndShowsTheReview() {
+        BootRig rig;
+        rig.install_updater(0);
+        TParGenSettings settings = TParGenSettings::new_project();
+        save_pargen_file(rig.state.ParGen_File, settings);
+        build_and_save_project_banks(rig.state.Project_Folder);  // as Update Device does first
+        rig.dialog->show();
+        QCOMPARE(rig.dialog->changes_line(), rig.msg(1504));
+        QVERIFY(!rig.find<QPushButton>("Btn_Show_Changes")->isEnabled());
+        rig.set_ip("127", "0", "0", "1");
+        QVERIFY(rig.update_and_wait());
+        QCOMPARE(rig.prompter.texts(), QStringList());
+        // Sent with success: these images are what the device runs now.
+        QCOMPARE(read_bytes(sent_images_folder(rig.state.Project_Folder) / "bank2.bin"),
+                 read_bytes(rig.state.Project_Folder / "bin" / "bank2.bin"));
+        QCOMPARE(rig.dialog->changes_line(), QString("no change"));
+        rig.dialog->close();
+
+        settings.set_text("MQTT_Keep_Alive", "30");
+        save_pargen_file(rig.state.ParGen_File, settings);
+        build_and_save_project_banks(rig.state.Project_Folder);
+        rig.dialog->show();
+        QCOMPARE(rig.dialog->changes_line(), QString("1 settings and 0 topic rows change"));
+        QTest::mouseClick(rig.find<QPushButton>("Btn_Show_Changes"), Qt::LeftButton);
+        auto* window = rig.dialog->findChild<QDialog*>("TFUpdateChanges");
+        QVERIFY(window != nullptr && window->isVisible());
+        QCOMPARE(window->windowTitle(), rig.msg(1505));
+        QCOMPARE(window->findChild<QPlainTextEdit*>("M_Changes")->toPlainText(),
+                 QString::fromUtf8("MQTT image (bank 2)\n  Connect_Data.KeepAliveInterval: 0 \u2192 30\n"
+                                   "1 settings and 0 topic rows change\n"));
+        window->close();
+        rig.dialog->close();
     }
 
     void anAddressWithLeadingZerosIsTheSameAddress() {

@@ -199,9 +199,9 @@ private slots:
         w.close();
     }
 
-    void openDialogListsFoldersSortedAndPreselectsTheActiveProjectIgnoringCase() {
+    void openDialogListsFoldersInNaturalOrderAndPreselectsTheActiveProjectIgnoringCase() {
         AppRig rig;
-        for (const char* name : {"zeta", "Line 1", "alpha", "Beta"}) {
+        for (const char* name : {"zeta", "Line 1", "alpha", "Beta", "Press10", "press2"}) {
             fs::create_directories(rig.home / "PROJECTS" / name);
         }
         testing::write_bytes(rig.home / "PROJECTS" / "not a project.txt", "");
@@ -218,7 +218,7 @@ private slots:
         });
         click(&w, "Btn_Open");
         QVERIFY(*done);
-        QCOMPARE(seen.names, QStringList({"alpha", "Beta", "Line 1", "zeta"}));
+        QCOMPARE(seen.names, QStringList({"alpha", "Beta", "Line 1", "press2", "Press10", "zeta"}));
         QCOMPARE(seen.selected, QString("Line 1"));
         QCOMPARE(w.open_conf_dialog()->Name_Conf(), std::string("Line 1"));
         QCOMPARE(rig.state.settings.Project_Name, std::string("Line 1"));

@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -20,8 +22,11 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/prompter.h"
+#include "common/project_error.h"
 #include "messages/message_ref.h"
 #include "mqtt_topics/split_ip_address.h"
+#include "project/project_diff.h"
+#include "project/sent_images.h"
 #include "update/echo_client.h"
 #include "update/gui/updater_progress.h"
 #include "update/job_file.h"
@@ -106,6 +111,18 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     options_layout->addWidget(l_updater_status_, 2, 0, 1, 2);
     options_layout->setColumnStretch(1, 1);
 
+    // What this update changes against the images last sent, and the review behind it.
+    p_changes_ = make_panel(content(), "P_Changes");
+    p_changes_->setFixedHeight(kChangesPanelHeight);
+    l_update_changes_ = make_label(p_changes_, "L_Update_Changes");
+    btn_show_changes_ = new QPushButton(p_changes_);
+    btn_show_changes_->setObjectName(QStringLiteral("Btn_Show_Changes"));
+    auto* changes_layout = new QHBoxLayout(p_changes_);
+    changes_layout->setContentsMargins(16, 2, 16, 2);
+    changes_layout->addWidget(l_update_changes_, 1);
+    changes_layout->addWidget(btn_show_changes_);
+    connect(btn_show_changes_, &QPushButton::clicked, this, &TFBoot::Btn_Show_ChangesClick);
+
     p_serial_ = make_panel(content(), "P_Serial");  // the serial variant is not used here
     p_serial_->hide();
 
@@ -115,6 +132,7 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     layout->addWidget(p_ip_address_);
     layout->addWidget(p_eth_search_);
     layout->addWidget(p_options_);
+    layout->addWidget(p_changes_);
     layout->addWidget(p_serial_);
 
     setTabOrder(e_ip_[0], e_ip_[1]);
@@ -122,7 +140,8 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     setTabOrder(e_ip_[2], e_ip_[3]);
     setTabOrder(e_ip_[3], cb_update_options_);
     setTabOrder(cb_update_options_, cb_read_back_);
-    setTabOrder(cb_read_back_, Btn_OK());
+    setTabOrder(cb_read_back_, btn_show_changes_);
+    setTabOrder(btn_show_changes_, Btn_OK());
     setTabOrder(Btn_OK(), Btn_Cancel());
 
     updater_timer_ = new QTimer(this);
@@ -130,7 +149,8 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     connect(updater_timer_, &QTimer::timeout, this, &TFBoot::watch_updater);
 
     set_client_size(kClientWidth,
-                    kTitleHeight + kIpPanelHeight + kOptionsPanelHeight + kButtonPanelHeight, true);
+                    kTitleHeight + kIpPanelHeight + kOptionsPanelHeight + kChangesPanelHeight + kButtonPanelHeight,
+                    true);
     Set_Lang();
 }
 
@@ -164,6 +184,8 @@ void TFBoot::Set_Lang() {
     cb_update_options_->setToolTip(to_qstring(state_.msg(1032)));
     cb_read_back_->setText(caption_text(state_.msg(1018)));
     cb_read_back_->setToolTip(to_qstring(state_.msg(1033)));
+    btn_show_changes_->setText(caption_text(state_.msg(1502)));
+    btn_show_changes_->setToolTip(to_qstring(state_.msg(1503)));
 }
 
 void TFBoot::FormShow() {
@@ -182,6 +204,7 @@ void TFBoot::FormShow() {
     cb_update_options_->setCurrentIndex(
         update_option_from_index(state_.Update_Option) ? state_.Update_Option : 0);
     cb_read_back_->setChecked(state_.Read_Back);
+    show_sent_comparison();
     if (e_ip_[0]->isEnabled() && e_ip_[0]->isVisible()) e_ip_[0]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -210,6 +233,45 @@ std::string TFBoot::typed_address() const {
 }
 
 QString TFBoot::updater_status() const { return l_updater_status_->text(); }
+
+QString TFBoot::changes_line() const { return l_update_changes_->text(); }
+
+void TFBoot::show_sent_comparison() {
+    changes_text_.clear();
+    std::string line;
+    try {
+        const SentComparison comparison = compare_with_sent_images(state_.Project_Folder);
+        line = sent_comparison_line(comparison, state_.messages);
+        if (!comparison.never_sent) changes_text_ = diff_review_text(comparison.diff, state_.messages);
+    } catch (const std::exception& e) {
+        // The update itself does not depend on the images last sent: say why there is no line.
+        line = state_.msg(1517) + " " + state_.messages.text(message_of(e));
+    }
+    l_update_changes_->setText(to_qstring(line));
+    btn_show_changes_->setEnabled(!changes_text_.empty());
+}
+
+void TFBoot::Btn_Show_ChangesClick() {
+    if (changes_text_.empty()) return;
+    delete changes_window_;
+    auto* window = new QDialog(this);
+    window->setObjectName(QStringLiteral("TFUpdateChanges"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(to_qstring(state_.msg(1505)));
+    auto* text = new QPlainTextEdit(window);
+    text->setObjectName(QStringLiteral("M_Changes"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setPlainText(to_qstring(changes_text_));
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(text);
+    window->resize(640, 420);
+    changes_window_ = window;
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (changes_window_ == window) changes_window_ = nullptr;
+    });
+    window->show();
+}
 
 void TFBoot::set_busy(bool busy) {
     busy_ = busy;
@@ -300,6 +362,11 @@ void TFBoot::updater_finished(const LaunchOutcome& outcome) {
     progress_.reset();
     const std::string line = state_.messages.text(describe_updater_outcome(outcome, limit));
     l_updater_status_->setText(to_qstring(line));
+    if (outcome.state == LaunchOutcome::State::Ended && outcome.end.signal == 0 && outcome.end.exit_code == 0) {
+        // The device now runs these images: they are what the next update is compared with.
+        gui::run_guarded(prompter_, state_.messages, [&] { keep_sent_images(state_.Project_Folder); });
+        show_sent_comparison();
+    }
     if (outcome.state == LaunchOutcome::State::NotStarted) prompter_.error(line);
     // Input already on its way (a click on Btn_Update as the progress window went) still meets
     // the locked dialog: the lock ends after the events queued now.

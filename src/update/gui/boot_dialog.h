@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/launcher.h"
 #include "common/gui/dialog_frame.h"
@@ -13,6 +14,7 @@ class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QThread;
 class QTimer;
 class QWidget;
@@ -48,6 +50,7 @@ public:
     static constexpr int kClientWidth = 449;
     static constexpr int kIpPanelHeight = 64;
     static constexpr int kOptionsPanelHeight = 100;
+    static constexpr int kChangesPanelHeight = 32;
 
     TFBoot(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
     ~TFBoot() override;
@@ -70,6 +73,11 @@ public:
     std::string typed_address() const;
     // The one line about the updater's end (empty before an update in this showing).
     QString updater_status() const;
+    // The line saying what this update changes against the images last sent.
+    QString changes_line() const;
+    // Opens the change review against the images last sent as a window.
+    void Btn_Show_ChangesClick();
+
     // True while the reachability check or the updater runs.
     bool busy() const { return busy_; }
 
@@ -85,6 +93,7 @@ private:
     void run_updater();
     void watch_updater();
     void updater_finished(const LaunchOutcome& outcome);
+    void show_sent_comparison();
 
     AppState& state_;
     Prompter& prompter_;
@@ -107,6 +116,11 @@ private:
     QComboBox* cb_update_options_ = nullptr;
     QCheckBox* cb_read_back_ = nullptr;
     QLabel* l_updater_status_ = nullptr;
+    QWidget* p_changes_ = nullptr;
+    QLabel* l_update_changes_ = nullptr;
+    QPushButton* btn_show_changes_ = nullptr;
+    std::string changes_text_;  // the review Show Changes opens
+    QWidget* changes_window_ = nullptr;
 };
 
 }  // namespace tessera
