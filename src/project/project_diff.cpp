@@ -288,8 +288,8 @@ ProjectDiff diff_sides(const DiffSide& before, const DiffSide& after) {
 
 std::string diff_summary(const ProjectDiff& diff, const MessageTable& messages) {
     if (diff.empty()) return messages[kMsgNoChange];
-    return messages.text(MessageRef(
-        kMsgSummary, {std::to_string(diff.changed_settings()), std::to_string(diff.changed_topic_rows())}));
+    return messages.text(MessageRef{
+        kMsgSummary, {std::to_string(diff.changed_settings()), std::to_string(diff.changed_topic_rows())}});
 }
 
 std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messages, bool show_secrets) {
@@ -322,7 +322,7 @@ std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messag
     }
     // Topic rows, table by table.
     const auto row_text = [&](std::size_t row) {
-        return messages.text(MessageRef(kMsgRow, {std::to_string(row)}));
+        return messages.text(MessageRef{kMsgRow, {std::to_string(row)}});
     };
     for (const TopicTableKind table : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         bool heading = false;

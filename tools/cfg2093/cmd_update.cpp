@@ -117,7 +117,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     SteadyClock clock;
     const std::uint64_t started = clock.now_ms();
     out << "check: "
-        << state.messages.text(MessageRef(kCheckingDevice, {ip, std::to_string(kPingCheckMs / 1000)}))
+        << state.messages.text(MessageRef{kCheckingDevice, {ip, std::to_string(kPingCheckMs / 1000)}})
         << std::endl;
     const std::unique_ptr<EchoClient> echo = make_system_echo_client();
     const PingCheck check = Send_Ping(ip, *echo, clock);
