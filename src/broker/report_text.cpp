@@ -1,6 +1,7 @@
 #include "broker/report_text.h"
 
 #include "common/json_text.h"
+#include "common/printable_text.h"
 #include "common/text.h"
 
 namespace tessera::broker {
@@ -47,8 +48,11 @@ std::string padded(const std::string& text, std::size_t width) {
 }  // namespace
 
 std::string report_text(const ConnectionReport& report, const MessageTable& messages) {
-    std::string text = messages[msg::kReportTitle] + ": " + report.server + " port " + report.port + ", client ID \"" +
-                       report.client_id + "\"" + (report.tls ? ", TLS" : "") + "\n";
+    // The server, client ID and details hold the project's and the broker's texts: control
+    // characters in them are shown escaped, so they can neither drive a terminal nor fake a line.
+    std::string text = messages[msg::kReportTitle] + ": " + printable_text(report.server) + " port " +
+                       printable_text(report.port) + ", client ID \"" + printable_text(report.client_id) + "\"" +
+                       (report.tls ? ", TLS" : "") + "\n";
     if (report.exact_client_id) {
         text += "warning: the test used the device's own client ID; a device connected with it was disconnected by the broker\n";
     }
@@ -65,12 +69,13 @@ std::string report_text(const ConnectionReport& report, const MessageTable& mess
         const bool ran = s.outcome == Outcome::Passed || s.outcome == Outcome::Failed;
         const std::string time = ran ? std::to_string(s.elapsed.count()) + " ms" : std::string();
         line += " " + std::string(time.size() < 8 ? 8 - time.size() : 0, ' ') + time;
-        if (!s.detail.empty()) line += "  " + s.detail;
+        if (!s.detail.empty()) line += "  " + printable_text(s.detail);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         text += line + "\n";
     }
     if (const StepResult* failed = report.failure()) {
-        text += step_title(failed->step, messages) + ": " + outcome_text(Outcome::Failed, messages) + ": " + failed->detail + "\n";
+        text += step_title(failed->step, messages) + ": " + outcome_text(Outcome::Failed, messages) + ": " +
+                printable_text(failed->detail) + "\n";
     } else if (report.connected()) {
         text += messages[msg::kConnected] + "\n";
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/printable_text.h"
 #include "common/text.h"
 #include "messages/message_fill_in.h"
 #include "lang/message_table.h"
@@ -281,8 +282,9 @@ std::string topic_csv_error_text(const TopicCsvError& error, const MessageTable&
     if (error.column.empty()) {
         return fill_in_message(messages[topic_csv_message::kErrorAtLine], {std::to_string(error.line), error.message});
     }
+    // An unknown column's name is the file's text: shown with its control characters escaped.
     return fill_in_message(messages[topic_csv_message::kErrorAtColumn],
-                           {std::to_string(error.line), error.column, error.message});
+                           {std::to_string(error.line), printable_text(error.column), error.message});
 }
 
 }  // namespace tessera

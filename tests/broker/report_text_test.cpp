@@ -43,6 +43,22 @@ TEST(ReportText, OneLinePerStepThenTheFailedStep) {
     EXPECT_NE(report_text(exact, messages).find("\nwarning: the test used the device's own client ID"), std::string::npos);
 }
 
+// The client ID and the details are the project's and the broker's texts: escape sequences,
+// CR and LF in them are shown escaped, so they neither drive the terminal nor fake a line.
+TEST(ReportText, OutsideTextsAreShownWithTheirControlCharactersEscaped) {
+    MessageTable messages;
+    messages.Default_Messages();
+    ConnectionReport r = refused_report();
+    r.client_id = "gw\x1B]0;owned\x07";
+    r.steps[4].detail = "refused\r\nConnected: the broker accepted the connection.";
+    const std::string text = report_text(r, messages);
+    EXPECT_NE(text.find("client ID \"gw\\x1B]0;owned\\x07\""), std::string::npos) << text;
+    EXPECT_NE(text.find("  refused\\r\\nConnected: the broker accepted the connection.\n6. Disconnect"), std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("Wait for CONNACK: failed: refused\\r\\nConnected: the broker accepted the connection.\n"))
+        << text;
+}
+
 TEST(ReportText, JsonEscapesEveryTextAndCarriesTheOutcome) {
     ConnectionReport r = refused_report();
     r.steps[4].detail = "quote \" back\\slash\nline\x01";

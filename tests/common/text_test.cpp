@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/printable_text.h"
 #include "common/text.h"
 
 namespace tessera {
@@ -63,6 +64,28 @@ TEST(Encodings, ValidUtf8IsShortestFormWithoutSurrogatesUpToU10FFFF) {
                             "\xF8\x88\x80\x80\x80", "\x80", "\xE2\x82x"}) {
         EXPECT_FALSE(is_valid_utf8(bad)) << bad;
     }
+}
+
+// What a hostile server or project could send to a terminal: escape sequences, a CR that
+// overwrites the line, NUL, C1 controls, bidirectional overrides, bytes that are not UTF-8.
+TEST(PrintableText, ShowsControlsEscapedAndKeepsOrdinaryText) {
+    const struct {
+        std::string in;
+        std::string shown;
+    } cases[] = {
+        {"plant-gw 2.4 Größe ✓ 😀", "plant-gw 2.4 Größe ✓ 😀"},
+        {"9.9\x1b[2J\x1b]0;title\x07", "9.9\\x1B[2J\\x1B]0;title\\x07"},
+        {"1.0\r\nFAKE LINE\t", "1.0\\r\\nFAKE LINE\\t"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"del\x7f", "del\\x7F"},
+        {"\xc2\x9b" "31m", "\\u009B31m"},
+        {"abc\xe2\x80\xae" "txt.exe", "abc\\u202Etxt.exe"},
+        {"line\xe2\x80\xa8next", "line\\u2028next"},
+        {"\xff\xfe" "Q" "\xc3", "\\xFF\\xFEQ\\xC3"},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable_text(c.in), c.shown) << c.shown;
 }
 
 }  // namespace

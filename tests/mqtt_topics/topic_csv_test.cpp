@@ -121,6 +121,8 @@ TEST(TopicCsv, StructureErrorsAreAllReportedWithLineAndColumn) {
         {"empty file", "\xEF\xBB\xBF", {"line 1: The file is empty: the header row is missing"}},
         {"a nameless column counts only when it holds data", "Topic,,QoS\na,,1\nb,x,1\n",
          {"line 3: Unknown column name"}},
+        {"a column name that would drive a terminal", "Topic,Col\x1B[2J\r\na\r\n",
+         {"line 1, column Col\\x1B[2J: Unknown column name"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -92,6 +92,14 @@ TEST(CheckUpdateCommand, PrintsTheAnswerOrExitsTwoWithTheReason) {
         EXPECT_EQ(r.out, "No Update Available\n");
     }
     {
+        // A hostile answer can neither drive the terminal nor fake a line of output.
+        testing::LocalHttpServer server(testing::LocalHttpServer::reply_with(std::string("VER. 9.999\x1B[2J\r\nFAKE\0x", 22)));
+        MakerAt maker(server.base_url());
+        const auto r = run_cfg2093(scratch.path(), "check-update");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "New Version Available: 9.999\\x1B[2J\\r\\nFAKE\\x00x\n");
+    }
+    {
         testing::LocalHttpServer server(testing::LocalHttpServer::reply_with("oops", 500));
         MakerAt maker(server.base_url());
         const auto r = run_cfg2093(scratch.path(), "check-update");

@@ -6,6 +6,7 @@
 #include "app/http_get.h"
 #include "app/version_check.h"
 #include "command.h"
+#include "common/printable_text.h"
 
 namespace tessera::cli {
 
@@ -22,11 +23,12 @@ int run_check_update(const std::vector<std::string>& args, std::ostream& out, st
     CurlHttpGet http;
     const VersionCheckResult result = Check_Version(http, AppState{}.SW_Code);
     if (result.failed) {
-        err << "The version service could not be asked: " << result.error << "\n";
+        err << "The version service could not be asked: " << printable_text(result.error) << "\n";
         return kRequestFailed;
     }
     if (result.newer) {
-        out << "New Version Available: " << result.version << "\n";
+        // Whatever the server sent: shown with its control characters escaped.
+        out << "New Version Available: " << printable_text(result.version) << "\n";
     } else {
         out << "No Update Available\n";
     }
