@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/printable_text.h"
 #include "common/text.h"
 #include "messages/message_defaults.h"
 #include "lang/message_table.h"
@@ -92,6 +93,7 @@ LanguageCheck check_language_file(std::string_view language_file_bytes) {
         LanguageCheckLine line{number, c.verdict};
         if (c.verdict == LineVerdict::applied) {
             line.index = c.line.index;
+            line.cut_text = c.cut_text;
             line.index_in_use = std::binary_search(in_use.begin(), in_use.end(), line.index);
             if (auto earlier = last_line_of_index.find(line.index); earlier != last_line_of_index.end()) {
                 check.lines[earlier->second].replaced_by_line = number;
@@ -106,6 +108,11 @@ LanguageCheck check_language_file(std::string_view language_file_bytes) {
     return check;
 }
 
+std::string cut_text_warning(const LanguageCheckLine& line) {
+    return "line " + std::to_string(line.line_number) + ": the text after \"" + std::string(kPilcrow) +
+           "\" is not shown: \"" + printable_text(line.cut_text) + "\"";
+}
+
 const char* verdict_text(LineVerdict verdict) {
     switch (verdict) {
         case LineVerdict::applied: return "applied";
@@ -114,6 +121,7 @@ const char* verdict_text(LineVerdict verdict) {
         case LineVerdict::bad_index: return "bad index";
         case LineVerdict::out_of_range: return "out of range";
         case LineVerdict::empty_text: return "empty text";
+        case LineVerdict::too_long: return "longer than 65536 characters";  // kMaxLanguageLineLength
     }
     return "?";
 }
@@ -134,6 +142,7 @@ std::string describe_language_check(const LanguageCheck& check) {
         }
         if (!l.index_in_use) out += ", an entry this version does not use";
         out += "\n";
+        if (!l.cut_text.empty()) out += "warning: " + cut_text_warning(l) + "\n";
     }
     for (int index : check.untranslated) {
         out += "untranslated " + std::to_string(index) + ": " + defaults[index] + "\n";

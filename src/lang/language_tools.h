@@ -44,6 +44,7 @@ struct LanguageCheckLine {
     int index = -1;              // when applied
     int replaced_by_line = 0;    // a later line for the same index wins
     bool index_in_use = true;    // applied to an entry this version does not show
+    std::string cut_text{};      // when applied: the text after a pilcrow, not shown (UTF-8)
 };
 
 struct LanguageCheck {
@@ -54,9 +55,14 @@ struct LanguageCheck {
 
 LanguageCheck check_language_file(std::string_view language_file_bytes);
 
-// The check as a translator reads it, one line per line of the file, then the untranslated
+// The check as a translator reads it, one line per line of the file (with a warning for text
+// a pilcrow cuts off, shown with its control characters escaped), then the untranslated
 // indexes with their English texts.
 std::string describe_language_check(const LanguageCheck& check);
+
+// The warning for a line whose text a pilcrow cuts short: 'line 3: the text after "¶" is not
+// shown: " 3 lesen"', the cut text with its control characters escaped.
+std::string cut_text_warning(const LanguageCheckLine& line);
 
 // Why a line is skipped, in words ("not STR", "bad index", ...); "applied" when it is not.
 const char* verdict_text(LineVerdict verdict);

@@ -142,7 +142,8 @@ TEST(LanguageFile, BadInputNeverChangesTheTableSize) {
         const MessageTable t = table_with(bytes);
         EXPECT_EQ(t.size(), 5300u);
     }
-    EXPECT_EQ(table_with(cases[1])[1].size(), std::size_t{1} << 20);
+    // A line far longer than any caption is skipped, as other bad lines are.
+    EXPECT_EQ(table_with(cases[1])[1], table_with("")[1]);
     EXPECT_EQ(table_with(cases[2])[1], "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD bad utf8");
 }
 

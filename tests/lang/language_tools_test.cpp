@@ -127,5 +127,31 @@ TEST(CheckLanguageFile, SaysForEachLineWhetherAndWhyItIsSkipped) {
     EXPECT_NE(report.find("untranslated 15: New Configuration\n"), std::string::npos);
 }
 
+// A line far longer than any caption is skipped like other bad lines, in every encoding;
+// one at the limit is still read.
+TEST(CheckLanguageFile, ALineOverTheLengthLimitIsSkipped) {
+    const std::string at_limit = "STR0015 = " + std::string(kMaxLanguageLineLength - 10, 'a');
+    const std::string over = "STR0016 = " + std::string(kMaxLanguageLineLength - 9, 'b');
+    const std::string file = at_limit + "\r\n" + over + "\r\nSTR0017 = short\r\n";
+    const LanguageCheck check = check_language_file(file);
+    ASSERT_EQ(check.lines.size(), 3u);
+    EXPECT_EQ(check.lines[0].verdict, LineVerdict::applied);
+    EXPECT_EQ(check.lines[1].verdict, LineVerdict::too_long);
+    EXPECT_EQ(check.lines[2].verdict, LineVerdict::applied);
+    EXPECT_NE(describe_language_check(check).find("line 2: skipped (longer than 65536 characters)\n"), std::string::npos);
+
+    MessageTable table;
+    table.Default_Messages();
+    const std::string english_16 = table[16];
+    std::string utf16 = "\xFF\xFE";  // the same in UTF-16: the limit counts characters, not bytes
+    for (char c : over + "\r\n") utf16 += std::string{c, '\0'};
+    table.apply_language_text(file);
+    EXPECT_EQ(table[15].size(), kMaxLanguageLineLength - 10);
+    EXPECT_EQ(table[16], english_16);
+    EXPECT_EQ(table[17], "short");
+    table.apply_language_text(utf16);
+    EXPECT_EQ(table[16], english_16);
+}
+
 }  // namespace
 }  // namespace tessera

@@ -53,6 +53,28 @@ TEST(LangCommand, CheckExitsOneWhenALineIsSkippedAndTwoWhenUnreadable) {
     EXPECT_EQ(run_cfg2093(scratch.path(), "lang").exit_code, 2);
 }
 
+// "¶" ends a text, so whatever follows it on the line is not shown: check warns, merge writes
+// the line as the program reads it and names what was cut off.
+TEST(LangCommand, APilcrowInsideATextIsReportedWithTheTextItCuts) {
+    TempDir scratch;
+    write_bytes(scratch / "Cut.lng", "\xEF\xBB\xBFSTR0015 = Abschnitt \xC2\xB6 3 lesen\r\nSTR0016 = \xC2\xB6 quoted \xC2\xB6\r\n"
+                                     "STR0017 = a\xC2\xB6\x1B[2J\r\n");
+    const std::string file = shell_quoted((scratch / "Cut.lng").string());
+    const auto checked = run_cfg2093(scratch.path(), "lang check " + file);
+    EXPECT_EQ(checked.exit_code, 0) << "the line is applied, only shorter";
+    EXPECT_NE(checked.out.find("line 1: applied to 15\nwarning: line 1: the text after \"\xC2\xB6\" is not shown: \" 3 lesen\"\n"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("line 2: applied to 16\nline 3"), std::string::npos) << "a quoted text is not cut: " << checked.out;
+    EXPECT_NE(checked.out.find("the text after \"\xC2\xB6\" is not shown: \"\\x1B[2J\"\n"), std::string::npos) << checked.out;
+
+    const auto merged = run_cfg2093(scratch.path(), "lang merge " + file);
+    EXPECT_EQ(merged.exit_code, 0);
+    EXPECT_NE(merged.out.find("STR0015 = \xC2\xB6" "Abschnitt \xC2\xB6\r\n"), std::string::npos);
+    EXPECT_EQ(merged.err, "cfg2093 lang merge: line 1: the text after \"\xC2\xB6\" is not shown: \" 3 lesen\"\n"
+                          "cfg2093 lang merge: line 3: the text after \"\xC2\xB6\" is not shown: \"\\x1B[2J\"\n");
+}
+
 // The German file delivered with the program is applied line for line, every text it gives
 // is a translation of a text this version uses, and it is complete: a new text needs its
 // German line before it ships.

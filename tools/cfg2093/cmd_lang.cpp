@@ -38,6 +38,11 @@ int run_lang(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (args[0] == "merge") {
         out << merge_language_file(bytes);
+        // The merged file holds each line as the program reads it; what a pilcrow cut off is
+        // named, so the translator can put it back.
+        for (const LanguageCheckLine& line : check_language_file(bytes).lines) {
+            if (!line.cut_text.empty()) err << "cfg2093 lang merge: " << cut_text_warning(line) << "\n";
+        }
         return kDone;
     }
     const LanguageCheck check = check_language_file(bytes);
