@@ -2,11 +2,20 @@
 
 #include "app/shipped_files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#include "common/paths.h"
+#include "common/project_error.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 
@@ -67,11 +76,52 @@ ProgramFolderChoice choose_program_folder(const EnvironmentLookup& environment,
     return choice;
 }
 
+std::error_code create_private_folders(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return {};
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) {
+        if (const std::error_code up = create_private_folders(parent)) return up;
+    }
+#ifdef _WIN32
+    fs::create_directory(folder, ec);
+    return ec;
+#else
+    if (::mkdir(folder.c_str(), 0700) == 0) return {};
+    const int error = errno;
+    if (error == EEXIST && fs::is_directory(folder, ec)) return {};  // made by someone else meanwhile
+    return {error == EEXIST ? ENOTDIR : error, std::generic_category()};
+#endif
+}
+
+void check_program_folder(const fs::path& folder) {
+    const auto unusable = [&](const std::string& reason) {
+        return ProjectError(MessageText(kProgramFolderUnusableMessage, {path_to_utf8(folder), reason}));
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) {
+        if (const std::error_code made = create_private_folders(folder)) throw unusable(made.message());
+    } else if (ec) {
+        throw unusable(ec.message());
+    } else if (status.type() != fs::file_type::directory) {
+        throw unusable(std::make_error_code(std::errc::not_a_directory).message());
+    }
+#ifndef _WIN32
+    // Only a real file shows whether the folder takes one: permissions, a read-only file
+    // system and access rules all have their say.
+    std::string probe = path_to_utf8(folder / ".tessera-write-test-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) throw unusable(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+#endif
+}
+
 void prepare_per_user_folder(const ProgramFolderChoice& choice) {
     if (choice.kind != ProgramFolderChoice::Kind::PerUser) return;
-    std::error_code ignored;
-    fs::create_directories(choice.folder, ignored);
-    for (const char* sub : {"PROJECTS", "MASTER", "LANGUAGE"}) fs::create_directory(choice.folder / sub, ignored);
+    (void)create_private_folders(choice.folder);
+    for (const char* sub : {"PROJECTS", "MASTER", "LANGUAGE"}) (void)create_private_folders(choice.folder / sub);
     if (!choice.shipped_language_folder) return;
     install_missing_files(*choice.shipped_language_folder, choice.folder / "LANGUAGE");
 }

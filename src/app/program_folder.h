@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace tessera {
 
@@ -40,6 +41,21 @@ ProgramFolderChoice choose_program_folder(const EnvironmentLookup& environment,
 // A file already there (one the user changed, or an earlier copy) is never overwritten.
 // Failures are ignored here: start-up goes on and reports what it cannot read or write.
 void prepare_per_user_folder(const ProgramFolderChoice& choice);
+
+// The message of a program folder the program cannot use: "%1" the folder, %2 the system's
+// reason.
+inline constexpr int kProgramFolderUnusableMessage = 1300;
+
+// Makes sure the program can keep its files in the folder before anything else reads it: a
+// missing folder is created (only its owner may enter what is created), and a file can be
+// created in it. Throws ProjectError naming the folder and the system's reason when it is a
+// file, cannot be created, or may not be written (a read-only folder or file system).
+void check_program_folder(const std::filesystem::path& folder);
+
+// Creates the folder and its missing parents, each new one open to its owner only (0700), as
+// a data folder holding passwords should be; existing folders keep their mode. Returns the
+// system's error of the first folder that could not be made.
+std::error_code create_private_folders(const std::filesystem::path& folder);
 
 // choose_program_folder over the real environment and executable, with a per-user folder
 // prepared.

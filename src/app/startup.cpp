@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
+#include "app/program_folder.h"
 #include "app/project_store.h"
 #include "app/settings_file.h"
 #include "app/shipped_files.h"
@@ -14,6 +15,7 @@ namespace tessera {
 void Form_Create(AppState& state, const fs::path& program_folder, const fs::path& shipped_languages) {
     state.messages = MessageTable{};
 
+    check_program_folder(program_folder);
     state.Program_Folder = program_folder;
     state.Master_Folder = program_folder / "MASTER";
     state.Projects_Folder = program_folder / "PROJECTS";

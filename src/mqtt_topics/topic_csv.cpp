@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Errors of the file's encoding: UTF-16, and a byte-order mark in front of a column name.
+constexpr int kUtf16Message = 1301;
+constexpr int kByteOrderMarkInNameMessage = 1302;
+
 struct CsvRecord {
     std::size_t line = 0;
     std::vector<std::string> fields;
@@ -143,6 +147,12 @@ public:
     Reader(TopicTableKind kind, const MessageTable& messages) : messages_(messages), result_{TopicTable(kind), {}, {}} {}
 
     TopicCsvRead read(std::string_view bytes) {
+        // A spreadsheet's "Unicode text": one error for the file, not one per line of NULs.
+        if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+            (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0'))) {
+            error(1, "", kUtf16Message);
+            return std::move(result_);
+        }
         if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
         CsvRecords parsed = split_records(bytes, separator_of(bytes));
         std::vector<CsvRecord>& records = parsed.records;
@@ -174,7 +184,11 @@ private:
         const auto columns = result_.table.columns();
         std::vector<bool> taken(columns.size(), false);
         for (std::size_t f = 0; f < header.fields.size(); ++f) {
-            const std::string name = trim(header.fields[f]);
+            std::string name = trim(header.fields[f]);
+            // A second mark (a file saved twice with one) or one before a later name: named,
+            // and the column still found, so its rows are read.
+            const bool marked = name.starts_with(kByteOrderMark);
+            if (marked) name = trim(std::string_view(name).substr(kByteOrderMark.size()));
             std::optional<std::size_t> column;
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 if (equals_ignore_case(name, columns[c].attribute)) column = c;
@@ -182,6 +196,7 @@ private:
             const bool readable = is_valid_utf8(name);
             header_.push_back(column ? std::string(columns[*column].attribute) : readable ? name : "");
             target_.push_back(column);
+            if (marked) error(header.line, header_.back(), kByteOrderMarkInNameMessage);
             if (!readable) {
                 error(header.line, "", topic_csv_message::kNotUtf8);
             } else if (!column) {

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "app/program_folder.h"
 #include "support/temp_dir.h"
 
@@ -84,6 +86,27 @@ TEST(PreparePerUserFolder, CreatesTheFoldersAndCopiesOnlyMissingLanguageFiles) {
     prepare_per_user_folder(choice);
     EXPECT_EQ(testing::read_bytes(choice.folder / "LANGUAGE" / "Deutsch.lng"), "STR 0 Beginn\n");
     EXPECT_EQ(testing::read_bytes(choice.folder / "LANGUAGE" / "English.lng"), "STR 0 Begin\n");
+}
+
+// A new data folder holds passwords: it and any data folder made for it are open to the user
+// only; a folder that was there keeps its mode.
+TEST(PreparePerUserFolder, NewFoldersAreOpenToTheirOwnerOnly) {
+    TempDir installed;
+    const fs::path bin = make_install_layout(installed);
+    TempDir home;
+    ::chmod(home.path().c_str(), 0755);
+    const ProgramFolderChoice choice = choose_program_folder(env({{"HOME", home.path().string()}}), bin);
+    prepare_per_user_folder(choice);
+    const auto mode = [](const fs::path& p) {
+        struct stat info {};
+        EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+        return info.st_mode & 07777;
+    };
+    for (const fs::path& made : {home / ".local", home / ".local" / "share", choice.folder, choice.folder / "PROJECTS",
+                                 choice.folder / "LANGUAGE"}) {
+        EXPECT_EQ(mode(made), 0700u) << made;
+    }
+    EXPECT_EQ(mode(home.path()), 0755u);
 }
 
 TEST(PreparePerUserFolder, LeavesOtherFoldersAlone) {

@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
+#include "common/project_error.h"
 #include "support/settings_text.h"
 #include "support/temp_dir.h"
 
@@ -103,6 +107,39 @@ TEST(FormCreate, AProgramFolderThatCannotHoldFoldersIsNotAnError) {
     EXPECT_FALSE(state.project_active());
     EXPECT_TRUE(fs::is_directory(dir / "MASTER"));
     EXPECT_EQ(state.messages.size(), 5300u);
+}
+
+// A program folder the program cannot write to is said at start-up with the reason, not
+// later as "Name project is not valid".
+TEST(FormCreate, AnUnusableProgramFolderIsRefusedAtOnceWithTheReason) {
+    TempDir dir;
+    write_bytes(dir / "home", "a file");
+    const auto refusal = [](const fs::path& folder) -> std::string {
+        AppState state;
+        try {
+            Form_Create(state, folder);
+        } catch (const ProjectError& e) {
+            EXPECT_EQ(e.message().parts.front().index, 1300);
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(refusal(dir / "home"), "The program folder \"" + (dir / "home").string() + "\" cannot be used: Not a directory");
+    EXPECT_NE(refusal(dir / "home" / "below").find("cannot be used: Not a directory"), std::string::npos);
+
+    // A missing folder is made, for its owner only.
+    EXPECT_EQ(refusal(dir / "new" / "home"), "");
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "new" / "home").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_directory(dir / "new" / "home" / "PROJECTS"));
+
+    if (::geteuid() != 0) {  // the superuser may write anywhere
+        fs::create_directory(dir / "read-only");
+        ::chmod((dir / "read-only").c_str(), 0500);
+        EXPECT_NE(refusal(dir / "read-only").find("cannot be used: Permission denied"), std::string::npos);
+        ::chmod((dir / "read-only").c_str(), 0700);
+    }
 }
 
 }  // namespace

@@ -100,6 +100,12 @@ TEST(TopicCsv, ColumnsAreFoundByNameInAnyOrderAndMissingOnesAreEmpty) {
     EXPECT_EQ(one.table.cell(1, kTopicColumn), "b");
 }
 
+std::string utf16le(std::string_view ascii, std::string_view mark) {
+    std::string out(mark);
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
 TEST(TopicCsv, StructureErrorsAreAllReportedWithLineAndColumn) {
     struct Case {
         const char* name;
@@ -123,6 +129,14 @@ TEST(TopicCsv, StructureErrorsAreAllReportedWithLineAndColumn) {
          {"line 3: Unknown column name"}},
         {"a column name that would drive a terminal", "Topic,Col\x1B[2J\r\na\r\n",
          {"line 1, column Col\\x1B[2J: Unknown column name"}},
+        {"UTF-16 with its mark", utf16le("Topic,QoS\r\na,1\r\n", "\xFF\xFE"), {"line 1: The file is UTF-16; save it as UTF-8"}},
+        {"UTF-16 big-endian", "\xFE\xFF" + utf16le("Topic\r\n", "").substr(1) + std::string(1, '\0'),
+         {"line 1: The file is UTF-16; save it as UTF-8"}},
+        {"UTF-16 without a mark", utf16le("Topic\na\n", ""), {"line 1: The file is UTF-16; save it as UTF-8"}},
+        {"a second byte-order mark, and one before a later name",
+         "\xEF\xBB\xBF\xEF\xBB\xBFTopic,\xEF\xBB\xBFqos\na,1\n",
+         {"line 1, column Topic: The column name begins with an invisible byte-order mark (U+FEFF)",
+          "line 1, column QoS: The column name begins with an invisible byte-order mark (U+FEFF)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
