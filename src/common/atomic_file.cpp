@@ -1,4 +1,5 @@
 #include "common/atomic_file.h"
+#include "common/atomic_copy.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,12 +98,15 @@ void sync_folder(const fs::path&) {}
 #endif
 
 // Writes the bytes to a new temporary file beside the target and returns its path. The file
-// has the mode of the target it will replace, or the mode for a new file.
-fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFileAccess access) {
+// has the mode of the target it will replace, or the mode for a new file; a copy (`source`
+// not empty) has the mode of its source instead, whatever the file it replaces allowed.
+fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFileAccess access,
+                         const fs::path& source = {}) {
     const fs::path tmp = sibling_name_for(target, kTemporarySuffix);
 #ifndef _WIN32
     struct stat old_file {};
-    const bool replaces = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
+    const fs::path& mode_from = source.empty() ? target : source;
+    const bool replaces = ::stat(mode_from.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
     // Created no wider than its final mode, so its bytes are never readable by more users
     // than the finished file's.
     const mode_t final_mode = replaces ? (old_file.st_mode & 07777)
@@ -136,6 +140,7 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
     }
 #else
     (void)access;
+    (void)source;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -270,6 +275,12 @@ void set_commit_step_hook(CommitStepHook hook) { step_hook() = std::move(hook); 
 void write_file_atomically(const fs::path& target, std::string_view bytes, NewFileAccess access) {
     remove_stale_siblings(target, false);
     rename_into_place(write_temporary(target, bytes, access), target);
+    sync_folder(target.parent_path());
+}
+
+void write_copy_atomically(const fs::path& source, const fs::path& target, std::string_view bytes) {
+    remove_stale_siblings(target, false);
+    rename_into_place(write_temporary(target, bytes, NewFileAccess::OwnerOnly, source), target);
     sync_folder(target.parent_path());
 }
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/atomic_copy.h"
 #include "common/atomic_file.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +18,7 @@ fs::path damaged_copy_path(const fs::path& file) {
 void keep_damaged_copy(const fs::path& file) {
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return;
-    write_file_atomically(damaged_copy_path(file), read_file_bytes(file));
+    write_copy_atomically(file, damaged_copy_path(file), read_file_bytes(file));
 }
 
 }  // namespace tessera
