@@ -1,12 +1,13 @@
 #include "broker/connection_test.h"
 
 #include <ctime>
+#include <memory>
 #include <optional>
-#include <system_error>
 
 #include "broker/mqtt_client.h"
 #include "broker/private_folder.h"
 #include "broker/tls_handshake.h"
+#include "broker/tls_objects.h"
 #include "common/text.h"
 
 namespace tessera::broker {
@@ -139,27 +140,12 @@ ConnectPlan plan_connect(const TParGenSettings& s, const ConnectionReport& repor
     return plan;
 }
 
-// Writes the material for the client library into the private folder.
-std::string prepare_tls_files(const TlsMaterial& material, PrivateFolder& folder, MqttConnectRequest::Tls& tls) {
-    try {
-        tls.verify = material.server_auth;
-        tls.empty_folder = folder.path();
-        if (material.server_auth) tls.ca_file = folder.write("server-ca.pem", material.server_certificate);
-        if (material.client_auth) {
-            tls.certificate_file = folder.write("client.pem", material.client_certificate);
-            tls.key_file = folder.write("client.key", material.client_key);
-            tls.key_password = material.key_password;
-        }
-    } catch (const std::system_error& e) {
-        return e.what();
-    }
-    return {};
-}
-
 }  // namespace
 
 ConnectionReport run_connection_test(const TParGenSettings& s, const ConnectionTestOptions& options) {
-    const Deadline deadline(options.timeout, options.cancel);
+    const Deadline deadline = options.started ? Deadline(options.timeout, options.cancel, *options.started)
+                                              : Deadline(options.timeout, options.cancel);
+    remove_stale_private_folders(options.scratch_parent);
     ConnectionReport report;
     report.server = s.text(field("MQTT_Server_URL"));
     report.port = s.text(field("MQTT_Server_Port"));
@@ -218,7 +204,6 @@ ConnectionReport run_connection_test(const TParGenSettings& s, const ConnectionT
     tcp.socket = Socket();  // the MQTT client opens its own connection
 
     MqttClient client;
-    std::optional<PrivateFolder> folder;
     const bool sent = steps.run(Step::Connect, [&](std::string& detail) {
         ConnectPlan plan = plan_connect(s, report);
         if (!plan.error.empty()) {
@@ -226,16 +211,13 @@ ConnectionReport run_connection_test(const TParGenSettings& s, const ConnectionT
             return false;
         }
         if (report.tls) {
-            MqttConnectRequest::Tls tls;
-            try {
-                folder.emplace(options.scratch_parent);
-            } catch (const std::system_error& e) {
-                detail = e.what();
+            // The material goes to the client library in memory, never through a file.
+            ClientContext context = make_client_context(report.server, material);
+            if (!context.error.empty()) {
+                detail = context.error;
                 return false;
             }
-            detail = prepare_tls_files(material, *folder, tls);
-            if (!detail.empty()) return false;
-            plan.request.tls = tls;
+            plan.request.tls = std::shared_ptr<SSL_CTX>(context.ctx.release(), OpenSslFree());
         }
         detail = client.connect(plan.request);
         if (!detail.empty()) return false;

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "broker/deadline.h"
 #include "broker/network.h"
 #include "pargen/pargen_settings.h"
 
@@ -39,9 +41,11 @@ struct ConnectionTestOptions {
     std::function<void(Step)> step_started;
     // Empty: the system's resolver.
     Resolver resolver;
-    // Where the private folder for certificate and key files is made; empty: the system's
-    // temporary folder.
+    // Where private folders of certificate and key files that earlier versions left behind
+    // are removed at the start of each test; empty: the system's temporary folder.
     std::filesystem::path scratch_parent;
+    // When the time limit started (before the project was read); empty: when the test starts.
+    std::optional<Deadline::Clock::time_point> started;
 };
 
 struct ConnectionReport {

@@ -13,6 +13,9 @@ public:
 
     Deadline(std::chrono::milliseconds limit, const std::atomic<bool>* cancel)
         : limit_(limit), end_(Clock::now() + limit), cancel_(cancel) {}
+    // The limit counted from an earlier moment, when the work it bounds began before.
+    Deadline(std::chrono::milliseconds limit, const std::atomic<bool>* cancel, Clock::time_point started)
+        : limit_(limit), end_(started + limit), cancel_(cancel) {}
 
     std::chrono::milliseconds limit() const { return limit_; }
     std::chrono::milliseconds remaining() const {

@@ -11,7 +11,6 @@
 namespace tessera::broker {
 
 struct MqttClient::State {
-    std::string key_password;
     std::optional<int> connack;
     bool disconnected = false;
     int disconnect_code = 0;
@@ -42,16 +41,6 @@ void on_log(mosquitto*, void* user, int level, const char* text) {
     if ((level & MOSQ_LOG_ERR) == 0 || text == nullptr) return;
     std::vector<std::string>& errors = state_of(user).errors;
     if (errors.size() < 8) errors.emplace_back(text);
-}
-
-// The library hands the password callback its own client object as the user pointer.
-int give_key_password(char* buffer, int size, int, void* client) {
-    const auto* state = static_cast<MqttClient::State*>(mosquitto_userdata(static_cast<mosquitto*>(client)));
-    if (state == nullptr || state->key_password.empty() || state->key_password.size() > static_cast<std::size_t>(size)) {
-        return 0;
-    }
-    std::memcpy(buffer, state->key_password.data(), state->key_password.size());
-    return static_cast<int>(state->key_password.size());
 }
 
 std::string library_error(const char* what, int code) {
@@ -113,17 +102,10 @@ std::string MqttClient::connect(const MqttConnectRequest& request) {
         if (rc != MOSQ_ERR_SUCCESS) return library_error("the will cannot be sent", rc);
     }
     if (request.tls) {
-        const MqttConnectRequest::Tls& t = *request.tls;
-        state_->key_password = t.key_password;
-        const std::string ca = t.ca_file.string();
-        const std::string folder = t.empty_folder.string();
-        const std::string cert = t.certificate_file.string();
-        const std::string key = t.key_file.string();
-        int rc = mosquitto_tls_set(mosq_, t.verify ? ca.c_str() : nullptr, t.verify ? nullptr : folder.c_str(),
-                                   cert.empty() ? nullptr : cert.c_str(), key.empty() ? nullptr : key.c_str(),
-                                   give_key_password);
-        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, t.verify ? 1 : 0, nullptr, nullptr);
-        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, !t.verify);
+        // The library takes its own reference to the context and uses it unchanged (without
+        // its defaults, which would want the authority as a file).
+        int rc = mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, request.tls.get());
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
         if (rc != MOSQ_ERR_SUCCESS) return library_error("TLS cannot be set up", rc);
     }
     const int rc = mosquitto_connect_async(mosq_, request.host.c_str(), request.port, request.keep_alive);

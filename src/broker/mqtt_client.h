@@ -3,7 +3,6 @@
 // One MQTT 3.1.1 connection through the MQTT client library, driven step by step so the
 // connection test can time and report each step.
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "broker/deadline.h"
 
 struct mosquitto;
+struct ssl_ctx_st;
 
 namespace tessera::broker {
 
@@ -31,15 +31,10 @@ struct MqttConnectRequest {
     };
     std::optional<Will> will;
 
-    struct Tls {
-        bool verify = false;                  // check the broker's chain and name
-        std::filesystem::path ca_file;        // with verify
-        std::filesystem::path empty_folder;   // without verify: the library wants a CA source
-        std::filesystem::path certificate_file;  // empty: no client certificate
-        std::filesystem::path key_file;
-        std::string key_password;
-    };
-    std::optional<Tls> tls;
+    // TLS with this client context (its trusted authority, the name to check, the client
+    // certificate and key), handed to the library as it is: the material never goes to a
+    // file. Null: no TLS.
+    std::shared_ptr<ssl_ctx_st> tls;
 };
 
 class MqttClient {

@@ -1,11 +1,9 @@
 #include "broker/private_folder.h"
 
-#include <cerrno>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,41 +11,44 @@ namespace tessera::broker {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+constexpr std::string_view kPrefix = "tessera-broker-";
+
+// The name mkdtemp made from "tessera-broker-XXXXXX".
+bool is_private_folder_name(const std::string& name) {
+    if (name.size() != kPrefix.size() + 6 || !name.starts_with(kPrefix)) return false;
+    for (std::size_t i = kPrefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter_or_digit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter_or_digit) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-PrivateFolder::PrivateFolder(const std::filesystem::path& parent) {
-    const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : parent;
-    std::string pattern = (base / "tessera-broker-XXXXXX").string();
-    // mkdtemp makes the folder with mode 0700 whatever the umask.
-    if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a private temporary folder in " + base.string());
-    path_ = pattern;
-}
-
-std::filesystem::path PrivateFolder::write(std::string_view name, std::string_view bytes) {
-    const std::filesystem::path file = path_ / name;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd < 0) fail("cannot write " + file.string());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            fail("cannot write " + file.string());
+std::size_t remove_stale_private_folders(const std::filesystem::path& parent) {
+    std::error_code ec;
+    const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path(ec) : parent;
+    if (ec) return 0;
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (!is_private_folder_name(path.filename().string())) continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+            (info.st_mode & 07777) != 0700) {
+            continue;
         }
-        done += static_cast<std::size_t>(n);
+        found.push_back(path);
     }
-    if (::close(fd) != 0) fail("cannot write " + file.string());
-    return file;
-}
-
-PrivateFolder::~PrivateFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    std::size_t removed = 0;
+    for (const std::filesystem::path& path : found) {
+        std::error_code ignored;
+        if (std::filesystem::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1) && !ignored)
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tessera::broker

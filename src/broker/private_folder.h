@@ -1,31 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <string_view>
 
 namespace tessera::broker {
 
-// A fresh folder that only this user may enter (mode 0700), for the certificate and key texts
-// the MQTT client library reads from files. Everything in it is removed when the object goes
-// away, whether the test passed, failed or threw.
-class PrivateFolder {
-public:
-    // Made under `parent`, or under the system's temporary folder when parent is empty.
-    // Throws std::system_error when the folder cannot be made.
-    explicit PrivateFolder(const std::filesystem::path& parent = {});
-    ~PrivateFolder();
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes a new file that only this user may read (mode 0600) and returns its path; throws
-    // std::system_error on failure. The file is new in a private folder nobody else can see,
-    // so it is written in place rather than through a rename.
-    std::filesystem::path write(std::string_view name, std::string_view bytes);
-
-private:
-    std::filesystem::path path_;
-};
+// The connection test hands the TLS material to the client library in memory and writes no
+// file. Earlier versions wrote it into a private folder "tessera-broker-XXXXXX" (mode 0700)
+// in the temporary folder, which a killed test left behind with the client key inside.
+// Removes such folders of this user in `parent` (empty: the system's temporary folder) and
+// returns how many were removed. Anything else of that name is left alone: another user's
+// folder, a folder others may enter, a link, a file.
+std::size_t remove_stale_private_folders(const std::filesystem::path& parent = {});
 
 }  // namespace tessera::broker

@@ -63,13 +63,10 @@ int note_ticket(SSL* ssl, SSL_SESSION*) {
     return 0;  // not kept
 }
 
-struct Context {
-    SslCtxPtr ctx;
-    std::string error;
-};
+}  // namespace
 
-Context make_context(const std::string& host, const TlsMaterial& material) {
-    Context c;
+ClientContext make_client_context(const std::string& host, const TlsMaterial& material) {
+    ClientContext c;
     c.ctx.reset(SSL_CTX_new(TLS_client_method()));
     if (!c.ctx) {
         c.error = "cannot set up TLS: " + take_openssl_error();
@@ -108,11 +105,10 @@ Context make_context(const std::string& host, const TlsMaterial& material) {
             return c;
         }
     }
-    SSL_CTX_set_cert_cb(c.ctx.get(), note_certificate_request, nullptr);
-    SSL_CTX_set_session_cache_mode(c.ctx.get(), SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
-    SSL_CTX_sess_set_new_cb(c.ctx.get(), note_ticket);
     return c;
 }
+
+namespace {
 
 // What a failed verification of the broker's certificate means for the project.
 std::string verify_hint(long verify) {
@@ -184,11 +180,14 @@ HandshakeResult tls_handshake(int fd, const std::string& host, const TlsMaterial
         return result;
     }
     clear_openssl_errors();
-    Context context = make_context(host, material);
+    ClientContext context = make_client_context(host, material);
     if (!context.error.empty()) {
         result.detail = context.error;
         return result;
     }
+    SSL_CTX_set_cert_cb(context.ctx.get(), note_certificate_request, nullptr);
+    SSL_CTX_set_session_cache_mode(context.ctx.get(), SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+    SSL_CTX_sess_set_new_cb(context.ctx.get(), note_ticket);
     SslPtr ssl(SSL_new(context.ctx.get()));
     Observed seen;
     if (!ssl || SSL_set_fd(ssl.get(), fd) != 1) {

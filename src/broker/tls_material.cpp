@@ -18,6 +18,11 @@ namespace {
 
 bool blank(std::string_view text) { return trim(text).empty(); }
 
+std::string too_long(std::string_view text) {
+    return "is longer than " + std::to_string(kMaxTlsTextBytes) + " bytes (" + std::to_string(text.size()) +
+           " bytes), far more than a certificate chain or key holds";
+}
+
 std::string name_text(const X509_NAME* name) {
     BioPtr out(BIO_new(BIO_s_mem()));
     if (!out || X509_NAME_print_ex(out.get(), name, 0, XN_FLAG_RFC2253) < 0) return {};
@@ -51,6 +56,10 @@ int give_password(char* buffer, int size, int, void* user) {
 
 LoadedCertificates load_certificates(std::string_view pem) {
     LoadedCertificates result;
+    if (pem.size() > kMaxTlsTextBytes) {
+        result.error = too_long(pem);
+        return result;
+    }
     if (blank(pem)) {
         result.error = "is empty";
         return result;
@@ -78,6 +87,10 @@ LoadedCertificates load_certificates(std::string_view pem) {
 
 LoadedKey load_private_key(std::string_view pem, std::string_view password) {
     LoadedKey result;
+    if (pem.size() > kMaxTlsTextBytes) {
+        result.error = too_long(pem);
+        return result;
+    }
     if (blank(pem)) {
         result.error = "is empty";
         return result;

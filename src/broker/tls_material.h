@@ -15,6 +15,10 @@
 
 namespace tessera::broker {
 
+// The longest certificate, chain or key text the checks read: far above a real chain of a few
+// certificates, far below what would keep the connection test parsing past its time limit.
+inline constexpr std::size_t kMaxTlsTextBytes = 64 * 1024;
+
 struct CertificateInfo {
     std::string subject;     // one line, e.g. "CN=broker.plant,O=Plant"
     std::string issuer;

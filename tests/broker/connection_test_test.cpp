@@ -64,6 +64,20 @@ TEST(ConnectionTest, PlainConnectionPassesEveryStepUnderTheTestClientId) {
     EXPECT_NE(broker.log().find("as plant-gw-test (p2, c1, k60)"), std::string::npos) << broker.log();
 }
 
+// The caller may start the clock before reading the project and its TLS texts: time spent
+// there counts against the limit.
+TEST(ConnectionTest, TheTimeLimitCountsFromTheGivenStart) {
+    TestBroker broker;
+    ConnectionTestOptions o = options_with(2s);
+    o.started = Deadline::Clock::now() - 2s;
+    const ConnectionReport report = run_connection_test(settings_for(broker.port()), o);
+    ASSERT_NE(report.failure(), nullptr) << outcomes(report);
+    EXPECT_NE(report.failure()->detail.find("timed out after 2 s"), std::string::npos) << report.failure()->detail;
+
+    o.started = Deadline::Clock::now();
+    EXPECT_TRUE(run_connection_test(settings_for(broker.port()), o).connected());
+}
+
 TEST(ConnectionTest, UserNameAndPasswordAreSentAndARefusalIsNamed) {
     BrokerConfig config;
     config.users = {{"gateway", "p&ss<word"}};

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <stdexcept>
-#include <system_error>
 
 #include "broker/private_folder.h"
 #include "support/temp_dir.h"
@@ -14,42 +12,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t mode_of(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
+fs::path make_folder(const fs::path& path, mode_t mode) {
+    fs::create_directory(path);
+    ::chmod(path.c_str(), mode);
+    return path;
 }
 
-TEST(PrivateFolder, OnlyTheUserMayEnterOrReadAndNothingIsLeftBehind) {
+// Folders an earlier, killed connection test left with the client key in them go; whatever
+// merely resembles them stays.
+TEST(StalePrivateFolders, OnlyTheUsersOwnPrivateFoldersAreRemoved) {
     testing::TempDir parent;
-    const mode_t old_mask = ::umask(0);  // the widest a user could have set
-    fs::path folder;
-    fs::path key;
-    {
-        PrivateFolder f(parent.path());
-        folder = f.path();
-        key = f.write("client.key", "-----BEGIN PRIVATE KEY-----\n");
-        EXPECT_EQ(folder.parent_path(), parent.path());
-        EXPECT_EQ(mode_of(folder), 0700u);
-        EXPECT_EQ(mode_of(key), 0600u);
-        EXPECT_EQ(testing::read_bytes(key), "-----BEGIN PRIVATE KEY-----\n");
-        EXPECT_THROW(f.write("client.key", "again"), std::system_error) << "never over an existing file";
-    }
-    ::umask(old_mask);
-    EXPECT_FALSE(fs::exists(folder));
-    EXPECT_TRUE(fs::is_empty(parent.path()));
-}
+    const fs::path stale = make_folder(parent / "tessera-broker-a1B2c3", 0700);
+    testing::write_bytes(stale / "client.key", "-----BEGIN PRIVATE KEY-----");
+    make_folder(stale / "inner", 0700);
+    const fs::path stale_empty = make_folder(parent / "tessera-broker-ZZZZZZ", 0700);
 
-TEST(PrivateFolder, IsRemovedWhenTheWorkThrows) {
-    testing::TempDir parent;
-    try {
-        PrivateFolder f(parent.path());
-        f.write("server-ca.pem", "text");
-        throw std::runtime_error("handshake failed");
-    } catch (const std::runtime_error&) {
+    const fs::path open_to_others = make_folder(parent / "tessera-broker-open00", 0755);
+    const fs::path other_name = make_folder(parent / "tessera-broker-toolong1", 0700);
+    const fs::path other_prefix = make_folder(parent / "tessera-brokers-abcdef", 0700);
+    const fs::path file = parent / "tessera-broker-file00";
+    testing::write_bytes(file, "not a folder");
+    const fs::path target = make_folder(parent / "kept", 0700);
+    testing::write_bytes(target / "client.key", "kept");
+    const fs::path link = parent / "tessera-broker-link00";
+    fs::create_directory_symlink(target, link);
+
+    EXPECT_EQ(remove_stale_private_folders(parent.path()), 2u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(stale_empty));
+    for (const fs::path& kept : {open_to_others, other_name, other_prefix, file, target / "client.key"}) {
+        EXPECT_TRUE(fs::exists(kept)) << kept;
     }
-    EXPECT_TRUE(fs::is_empty(parent.path()));
-    EXPECT_THROW(PrivateFolder(parent.path() / "no such folder"), std::system_error);
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    EXPECT_EQ(remove_stale_private_folders(parent / "no such folder"), 0u);
 }
 
 }  // namespace

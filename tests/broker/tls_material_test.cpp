@@ -157,5 +157,29 @@ TEST_F(TlsMaterial, ProjectFindingsFollowTheTlsFlagsAndNameTheProblem) {
     EXPECT_TRUE(check_tls_material(s, now).empty());
 }
 
+// A chain of a few certificates is a few KB; a text far longer is refused before it is
+// parsed, so a pasted file of megabytes cannot keep the test busy past its time limit.
+TEST_F(TlsMaterial, TextsOverTheLimitAreRefusedUnparsed) {
+    std::string chain;
+    while (chain.size() + authority->certificate.size() <= kMaxTlsTextBytes) chain += authority->certificate;
+    EXPECT_TRUE(read_certificate_text(chain, std::time(nullptr)).ok()) << chain.size() << " bytes: within the limit";
+    const std::string longer = chain + authority->certificate;
+    EXPECT_EQ(read_certificate_text(longer, std::time(nullptr)).error,
+              "is longer than 65536 bytes (" + std::to_string(longer.size()) +
+                  " bytes), far more than a certificate chain or key holds");
+    const std::string long_key = client->key + std::string(kMaxTlsTextBytes, '\n');
+    EXPECT_EQ(check_private_key(long_key, "", client->certificate).error,
+              "is longer than 65536 bytes (" + std::to_string(long_key.size()) +
+                  " bytes), far more than a certificate chain or key holds");
+
+    TParGenSettings s = TParGenSettings::new_project();
+    s.set_text("TLS_Enable", "1");
+    s.set_text("TLS_En_Server_Auth", "1");
+    s.set_text("TLS_Server_Auth_Certificate", longer);
+    const std::vector<MaterialFinding> findings = check_tls_material(s, std::time(nullptr));
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_TRUE(findings[0].text.starts_with("TLS server certificate is longer than 65536 bytes")) << findings[0].text;
+}
+
 }  // namespace
 }  // namespace tessera::broker

@@ -76,6 +76,8 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
 int run_broker_test(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
     if (!parse_options(args, options, err)) return kCannotRead;
+    // The time limit covers reading the project and its TLS texts too.
+    options.test.started = broker::Deadline::Clock::now();
     const std::filesystem::path folder = utf8_to_path(options.project);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
