@@ -12,10 +12,12 @@
 #include "app/startup.h"
 #include "common/gui/qt_prompter.h"
 #include "common/gui/qt_text.h"
+#include "common/process_signals.h"
 #include "common/project_error.h"
 #include "lang/message_table.h"
 
 int main(int argc, char** argv) {
+    tessera::prepare_process_signals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessera CFG2093"));
 

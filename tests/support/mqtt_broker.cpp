@@ -193,6 +193,46 @@ SilentListener::SilentListener() {
 
 SilentListener::~SilentListener() { ::close(fd_); }
 
+bool wait_readable(int fd, const std::atomic<bool>& stopping) {
+    for (int slice = 0; slice < 20 && !stopping; ++slice) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) return true;
+    }
+    return false;
+}
+
+ScriptedListener::ScriptedListener(Serve serve) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = loopback(0);
+    socklen_t size = sizeof address;
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        throw std::runtime_error("cannot listen on loopback");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, serve = std::move(serve)] {
+        // A client that has gone makes a write of serve raise SIGPIPE; blocked on this thread
+        // it stays pending here, and the test (and the programs it starts) keep their handling.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        while (!stopping_) {
+            if (!wait_readable(fd_, stopping_)) continue;
+            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            serve(client, stopping_);
+            ::close(client);
+        }
+    });
+}
+
+ScriptedListener::~ScriptedListener() {
+    stopping_ = true;
+    thread_.join();
+    ::close(fd_);
+}
+
 namespace {
 
 WatchClient::Shared& shared_of(void* user) { return *static_cast<WatchClient::Shared*>(user); }

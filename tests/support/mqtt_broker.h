@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -70,6 +71,31 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
+
+// Accepts TCP connections on 127.0.0.1 one after the other on its own thread and hands each
+// (a blocking socket, closed when serve returns) to serve, which should return soon once
+// `stopping` is set. For brokers that misbehave in a chosen way.
+class ScriptedListener {
+public:
+    using Serve = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+    explicit ScriptedListener(Serve serve);
+    ~ScriptedListener();
+    ScriptedListener(const ScriptedListener&) = delete;
+    ScriptedListener& operator=(const ScriptedListener&) = delete;
+    int port() const { return port_; }
+
+    // Closes each connection as soon as it is accepted.
+    static void close_at_once(int, const std::atomic<bool>&) {}
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// Waits until fd is readable, `stopping` is set or a second passes; true when readable.
+bool wait_readable(int fd, const std::atomic<bool>& stopping);
 
 struct ReceivedMessage {
     std::string topic;

@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "common/build_config.h"
+#include "common/process_signals.h"
 
 namespace tessera::cli {
 
@@ -37,6 +38,7 @@ void print_help(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tessera::prepare_process_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         print_help(std::cerr);
@@ -55,7 +57,13 @@ int main(int argc, char** argv) {
         // The command's boundary: whatever stops it ends in one error line and its failure
         // status, never in an abort.
         try {
-            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+            const int status = c.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+            // A closed pipe or a full file behind standard output: the output is incomplete.
+            if (!std::cout.flush()) {
+                std::cerr << "cfg2093 " << c.name << ": the output could not be written completely\n";
+                return status == 0 ? c.failure_status : status;
+            }
+            return status;
         } catch (const std::bad_alloc&) {
             std::cerr << "cfg2093 " << c.name << ": there is not enough memory to finish\n";
         } catch (const std::exception& e) {
