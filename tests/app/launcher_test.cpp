@@ -47,7 +47,10 @@ public:
         (void)has_ended();
     }
     std::vector<std::string> arguments() const {
-        return {"-c", "echo $$ > \"$0.pid\"; while [ ! -e \"$0\" ]; do sleep 0.01; done; " + last_step_,
+        // The pid file appears complete (written, then renamed), so pid() never reads it half written.
+        return {"-c",
+                "echo $$ > \"$0.pid.tmp\" && mv \"$0.pid.tmp\" \"$0.pid\"; while [ ! -e \"$0\" ]; do sleep 0.01; done; " +
+                    last_step_,
                 go_.string()};
     }
     fs::path go_file() const { return go_; }
