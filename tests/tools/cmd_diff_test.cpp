@@ -73,6 +73,17 @@ TEST_F(DiffCommand, ExitStatusSaysEqualDifferentOrUnreadable) {
               "  added row 1: \"plant/b\"\n"
               "  removed row 1: \"plant/a\"\n"
               "1 settings and 2 topic rows change\n");
+    run = diff(a, b, "--json");
+    EXPECT_EQ(run.exit_code, 1);
+    for (const char* part :
+         {"{\"equal\": false, \"changed_settings\": 1, \"changed_topic_rows\": 2,",
+          "{\"key\": \"MQTT_Server_Port\", \"caption\": \"Server Port\", \"panel\": \"4. MQTT\", "
+          "\"old\": \"1883\", \"new\": \"8883\"}",
+          "{\"table\": \"publish\", \"change\": \"added\", \"topic\": \"plant/b\", \"old_row\": 0, "
+          "\"new_row\": 1, \"cells\": []}",
+          "\"image_fields\": []}\n"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    }
     run = diff(a / "bin", b);
     EXPECT_EQ(run.exit_code, 1) << "images against a changed project";
     EXPECT_NE(run.out.find("Server_Port: 1883 \u2192 8883\n"), std::string::npos) << run.out;
