@@ -26,7 +26,30 @@ if(TESSERA_GUI)
 endif()
 if(TESSERA_TOOLS)
   install(TARGETS cfg2093 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES packaging/cfg2093.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(UNIX)
+    # Man pages are installed compressed, reproducibly (no name or time stamp in the gzip header).
+    set(man_page_gz ${CMAKE_BINARY_DIR}/packaging/cfg2093.1.gz)
+    add_custom_command(OUTPUT ${man_page_gz}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+      COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/cfg2093.1 > ${man_page_gz}
+      DEPENDS ${CMAKE_SOURCE_DIR}/packaging/cfg2093.1 VERBATIM)
+    add_custom_target(man_page ALL DEPENDS ${man_page_gz})
+    install(FILES ${man_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES packaging/cfg2093.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+
+# What Debian asks of every package: the copyright and a changelog, compressed.
+if(UNIX)
+  configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+  set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+  add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/packaging/changelog > ${changelog_gz}
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog VERBATIM)
+  add_custom_target(package_changelog ALL DEPENDS ${changelog_gz})
+  install(FILES packaging/copyright ${changelog_gz}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessera-cfg2093)
 endif()
 
 # The share folder always exists in an install: it is how an installed tessera tells itself
@@ -56,6 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package ships stripped programs; the debug information stays in the build tree.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 include(CPack)

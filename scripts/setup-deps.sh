@@ -9,7 +9,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2
-  dpkg-dev desktop-file-utils file man-db python3
+  dpkg-dev desktop-file-utils file man-db python3 lintian
   libmosquitto-dev mosquitto libssl-dev openssl
 )
 

@@ -22,7 +22,7 @@ for f in bin/tessera bin/cfg2093 share/applications/tessera-cfg2093.desktop \
          share/icons/hicolor/scalable/apps/tessera-cfg2093.svg \
          share/icons/hicolor/48x48/apps/tessera-cfg2093.png \
          share/icons/hicolor/256x256/apps/tessera-cfg2093.png \
-         share/man/man1/cfg2093.1; do
+         share/man/man1/cfg2093.1.gz; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -d "$prefix/share/tessera-cfg2093/LANGUAGE" ] || fail "the shared LANGUAGE folder is not installed"
@@ -31,7 +31,7 @@ for f in English.lng Deutsch.lng English.bmp Deutsch.bmp DefaultFlag.bmp; do
 done
 [ ! -e "$prefix/bin/Ethernet_Update" ] || fail "the stand-in updater must not be installed"
 desktop-file-validate "$prefix/share/applications/tessera-cfg2093.desktop"
-man -l "$prefix/share/man/man1/cfg2093.1" >/dev/null 2>&1 || fail "the manual page does not format"
+man -l "$prefix/share/man/man1/cfg2093.1.gz" >/dev/null 2>&1 || fail "the manual page does not format"
 
 version=$("$prefix/bin/cfg2093" --version)
 [ "$version" = "cfg2093 1.003" ] || fail "installed cfg2093 --version says '$version'"
