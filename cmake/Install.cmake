@@ -67,15 +67,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tessera CFG2093 developers <support@tessera.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Configurator of the GWY2093 EtherNet/IP / MQTT converter")
+# CPack puts the summary on the Description line and indents every line of this text itself;
+# an empty line becomes the " ." of a paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Configurator of the GWY2093 EtherNet/IP / MQTT converter
- Tessera CFG2093 keeps converter configurations as project folders, edits the
- converter's network, EtherNet/IP and MQTT client settings and its publish and
- subscribe topic tables, and builds the byte-exact device images that the
- maker's updater sends to the converter.
- .
- The package holds the configurator (tessera) and its command-line tool
- (cfg2093), which checks, builds and inspects configurations without windows.")
+    "Tessera CFG2093 keeps converter configurations as project folders, edits the
+converter's network, EtherNet/IP and MQTT client settings and its publish and
+subscribe topic tables, and builds the byte-exact device images that the
+maker's updater sends to the converter.
+
+The package holds the configurator (tessera) and its command-line tool
+(cfg2093), which checks, builds and inspects configurations without windows.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

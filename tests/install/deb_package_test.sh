@@ -36,7 +36,7 @@ grep -q " ./usr/share/man/man1/cfg2093.1\$" "$work/contents" && fail "the manual
 gzip -t "$work/root/usr/share/man/man1/cfg2093.1.gz" || fail "the manual page is not a gzip file"
 # lintian, when this machine has it, finds no error in the package.
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" > "$work/lintian" 2>&1 || true
+    lintian --tag-display-limit 0 "$deb" > "$work/lintian" 2>&1 || true
     cat "$work/lintian"
     grep -q "^E: " "$work/lintian" && fail "lintian reports errors"
 else
