@@ -267,9 +267,6 @@ void TFBoot::Btn_Show_ChangesClick() {
     layout->addWidget(text);
     window->resize(640, 420);
     changes_window_ = window;
-    connect(window, &QObject::destroyed, this, [this, window] {
-        if (changes_window_ == window) changes_window_ = nullptr;
-    });
     window->show();
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+
 #include "app/launcher.h"
 #include "common/gui/dialog_frame.h"
 #include "update/reachability.h"
@@ -120,7 +122,7 @@ private:
     QLabel* l_update_changes_ = nullptr;
     QPushButton* btn_show_changes_ = nullptr;
     std::string changes_text_;  // the review Show Changes opens
-    QWidget* changes_window_ = nullptr;
+    QPointer<QWidget> changes_window_;  // the review window while it is open
 };
 
 }  // namespace tessera
