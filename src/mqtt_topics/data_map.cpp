@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "common/text.h"
 #include "messages/message_fill_in.h"
@@ -56,6 +57,27 @@ std::string one_line(std::string_view text) {
     return out;
 }
 
+// A topic named in a warning: on one line, and a topic too long to read cut after 80 bytes
+// (at a character's start) with "..." after it.
+std::string shown_topic(std::string_view topic) {
+    constexpr std::size_t kShownBytes = 80;
+    if (topic.size() <= kShownBytes) return one_line(topic);
+    std::size_t cut = kShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(topic[cut]) & 0xC0) == 0x80) --cut;
+    return one_line(topic.substr(0, cut)) + "...";
+}
+
+int syntax_message(TopicSyntax problem) {
+    switch (problem) {
+    case TopicSyntax::ControlCharacter: return data_map_message::kControlCharacter;
+    case TopicSyntax::TooLong: return data_map_message::kTopicTooLong;
+    case TopicSyntax::Wildcard: return data_map_message::kPublishWildcard;
+    case TopicSyntax::WildcardLevel: return data_map_message::kWildcardLevel;
+    case TopicSyntax::Fine: break;
+    }
+    return -1;
+}
+
 std::string tag_of(TopicTableKind kind, const MessageTable& messages) {
     return messages[kind == TopicTableKind::Publish ? data_map_message::kPublishTag
                                                      : data_map_message::kSubscribeTag];
@@ -91,7 +113,13 @@ AreaMap map_topic_table(const TopicTable& table, std::int64_t exchanged) {
     const Columns col = columns_of(table.kind());
     const std::size_t length = table.length();
     area.rows.reserve(length);
+    std::unordered_map<std::string, std::size_t> first_row_of_topic;
     for (std::size_t r = 0; r < length; ++r) {
+        const std::string& topic = table.cell(r, kTopicColumn);
+        const auto [first, is_new] = first_row_of_topic.try_emplace(trim(topic), r + 1);
+        if (!is_new) area.duplicates.push_back({first->second, r + 1, topic});
+        const TopicSyntax syntax = topic_syntax(topic, table.kind());
+        if (syntax != TopicSyntax::Fine) area.refused_topics.push_back({r + 1, syntax, topic});
         const auto position = parse_whole_number(table.cell(r, col.position));
         const auto dimension = parse_whole_number(table.cell(r, col.dimension));
         const bool is_range = position && dimension && *position >= 0 && *dimension >= 1 &&
@@ -135,9 +163,13 @@ std::vector<std::size_t> map_lanes(const AreaMap& area) {
 std::vector<bool> rows_with_warnings(const AreaMap& area) {
     std::size_t last = 0;
     for (const MappedRow& r : area.rows) last = std::max(last, r.row);
+    for (const DuplicateTopic& d : area.duplicates) last = std::max(last, d.row);
+    for (const RefusedTopic& t : area.refused_topics) last = std::max(last, t.row);
     std::vector<bool> flags(last + 1, false);
     for (const std::size_t row : area.past_area) flags[row] = true;
     for (const ByteOverlap& o : area.overlaps) flags[o.first_row] = flags[o.second_row] = true;
+    for (const DuplicateTopic& d : area.duplicates) flags[d.first_row] = flags[d.row] = true;
+    for (const RefusedTopic& t : area.refused_topics) flags[t.row] = true;
     return flags;
 }
 
@@ -154,6 +186,17 @@ std::vector<MapFinding> area_map_findings(const AreaMap& area, const MessageTabl
                                         one_line(index[o.first_row]->topic), std::to_string(o.second_row),
                                         one_line(index[o.second_row]->topic), std::to_string(o.start),
                                         std::to_string(o.end - 1)})});
+    }
+    for (const DuplicateTopic& d : area.duplicates) {
+        out.push_back({d.row, true,
+                       fill_in_message(messages[data_map_message::kSameTopic],
+                                       {tag_of(area.kind, messages), std::to_string(d.first_row),
+                                        std::to_string(d.row), shown_topic(d.topic)})});
+    }
+    for (const RefusedTopic& t : area.refused_topics) {
+        out.push_back({t.row, true,
+                       fill_in_message(messages[syntax_message(t.problem)],
+                                       {tag_of(area.kind, messages), std::to_string(t.row), shown_topic(t.topic)})});
     }
     for (const std::size_t row : area.outside_exchanged) {
         out.push_back(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "messages/message_ref.h"
+#include "mqtt_topics/topic_syntax.h"
 #include "mqtt_topics/topic_table.h"
 #include "pargen/pargen_fields.h"
 
@@ -26,6 +27,10 @@ class MessageTable;
 //   exchanges with the PLC in that direction (a note: the area is larger than a connection);
 // - not mapped: Position or Dimension is not a whole number, or they give no byte range
 //   (a negative position, a dimension below 1).
+// About the topics themselves, whatever the bytes:
+// - the same topic twice: two rows of a table with the same trimmed topic (a warning, naming
+//   each later row with the first row that has its topic);
+// - a topic a broker refuses (topic_syntax.h; a warning).
 
 // Bytes the EtherNet/IP connection exchanges: ParGen.xml's "Number Bytes Input" (the publish
 // side reads it) and "Number Bytes Output" (the subscribe side writes it).
@@ -66,6 +71,22 @@ struct UnmappedRow {
     friend bool operator==(const UnmappedRow&, const UnmappedRow&) = default;
 };
 
+// A row whose trimmed topic an earlier row of the table already has.
+struct DuplicateTopic {
+    std::size_t first_row = 0;  // the first row with the topic
+    std::size_t row = 0;        // the later row
+    std::string topic;
+    friend bool operator==(const DuplicateTopic&, const DuplicateTopic&) = default;
+};
+
+// A row whose topic a broker refuses.
+struct RefusedTopic {
+    std::size_t row = 0;
+    TopicSyntax problem = TopicSyntax::Fine;
+    std::string topic;
+    friend bool operator==(const RefusedTopic&, const RefusedTopic&) = default;
+};
+
 struct AreaMap {
     TopicTableKind kind = TopicTableKind::Publish;
     std::int64_t area = 0;       // bytes in the data area
@@ -75,8 +96,12 @@ struct AreaMap {
     std::vector<ByteOverlap> overlaps;           // by first row, then second row
     std::vector<std::size_t> outside_exchanged;  // row numbers, ascending
     std::vector<UnmappedRow> not_mapped;         // by row number
+    std::vector<DuplicateTopic> duplicates;      // by (later) row number
+    std::vector<RefusedTopic> refused_topics;    // by row number
 
-    std::size_t warning_count() const { return past_area.size() + overlaps.size(); }
+    std::size_t warning_count() const {
+        return past_area.size() + overlaps.size() + duplicates.size() + refused_topics.size();
+    }
 };
 
 struct DataMap {
@@ -98,15 +123,15 @@ DataMap build_data_map(const TopicTables& tables, ExchangedBytes exchanged);
 // before it. Rows that share no bytes all lie in lane 0.
 std::vector<std::size_t> map_lanes(const AreaMap& area);
 
-// The row numbers that take part in a warning of the area (past the area or in an overlap),
-// as a flag per row number (index 0 unused).
+// The row numbers that take part in a warning of the area (past the area, in an overlap, a
+// topic twice or refused), as a flag per row number (index 0 unused).
 std::vector<bool> rows_with_warnings(const AreaMap& area);
 
 // The findings in words from the message table, one line each: warnings (rows past the area,
-// then overlaps) and notes (rows outside the exchanged bytes, then rows not mapped), table by
+// overlaps, topics twice, refused topics) and notes (rows outside the exchanged bytes, then rows not mapped), table by
 // table, publish first.
 struct MapFinding {
-    std::size_t row = 0;  // the row it is about (of an overlap, the first row)
+    std::size_t row = 0;  // the row it is about (of an overlap, the first row; of a topic twice, the later)
     bool warning = false;
     std::string text;
 };
@@ -136,6 +161,11 @@ inline constexpr int kNoFindings = 1163;
 inline constexpr int kWarningsTitle = 1164;   // "Warnings and notes"
 inline constexpr int kCloseHint = 1165;
 inline constexpr int kMoreFindings = 1166;    // "... and %1 more"
+inline constexpr int kSameTopic = 1242;
+inline constexpr int kPublishWildcard = 1243;
+inline constexpr int kWildcardLevel = 1244;
+inline constexpr int kControlCharacter = 1245;
+inline constexpr int kTopicTooLong = 1246;
 }  // namespace data_map_message
 
 }  // namespace tessera

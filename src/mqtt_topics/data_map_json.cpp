@@ -24,6 +24,17 @@ void append_list(std::string& out, const Range& items, Write write) {
     out += ']';
 }
 
+const char* syntax_name(TopicSyntax problem) {
+    switch (problem) {
+    case TopicSyntax::ControlCharacter: return "control_character";
+    case TopicSyntax::TooLong: return "too_long";
+    case TopicSyntax::Wildcard: return "wildcard";
+    case TopicSyntax::WildcardLevel: return "wildcard_level";
+    case TopicSyntax::Fine: break;
+    }
+    return "fine";
+}
+
 void append_area(std::string& out, const AreaMap& area) {
     const auto number = [&out](auto n) { out += std::to_string(n); };
     out += "{\"area\": " + std::to_string(area.area) + ", \"exchanged\": " + std::to_string(area.exchanged);
@@ -44,6 +55,14 @@ void append_area(std::string& out, const AreaMap& area) {
     append_list(out, area.outside_exchanged, number);
     out += ", \"not_mapped\": ";
     append_list(out, area.not_mapped, [&out](const UnmappedRow& u) { out += std::to_string(u.row); });
+    out += ", \"duplicates\": ";
+    append_list(out, area.duplicates, [&out](const DuplicateTopic& d) {
+        out += "{\"rows\": [" + std::to_string(d.first_row) + ", " + std::to_string(d.row) + "]}";
+    });
+    out += ", \"refused_topics\": ";
+    append_list(out, area.refused_topics, [&out](const RefusedTopic& t) {
+        out += "{\"row\": " + std::to_string(t.row) + ", \"problem\": \"" + syntax_name(t.problem) + "\"}";
+    });
     out += '}';
 }
 

@@ -1,12 +1,15 @@
 #include "mqtt_topics/grid_clipboard.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "common/prompter.h"
 #include "common/text.h"
 #include "lang/message_table.h"
+#include "messages/message_fill_in.h"
 #include "mqtt_topics/topic_table.h"
+#include "mqtt_topics/topic_values.h"
 
 namespace tessera {
 
@@ -29,6 +32,16 @@ bool holds_data(const GridModel& grid, std::size_t row, std::size_t column) {
     const std::string& text = grid.cell(row, column);
     if (grid.column(column).editor == CellEditor::CheckBox) return is_checked(trim(text));
     return !trim(text).empty();
+}
+
+// A refusal box lists this many cells, then how many more there are.
+constexpr std::size_t kListedCells = 10;
+constexpr int kMoreCells = 1166;  // "... and %1 more"
+
+// The column as the user sees it named: its header caption, else its field name.
+const std::string& column_caption(const GridModel& grid, std::size_t column) {
+    const std::string& caption = grid.cell(0, column);
+    return caption.empty() ? grid.column(column).name : caption;
 }
 
 }  // namespace
@@ -118,6 +131,32 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
         prompter.error(messages[grid_clipboard_message::kPastLastColumn]);
         return GridPasteOutcome::Refused;
     }
+    // Each cell takes what its editor could produce; a single refused cell refuses the paste.
+    std::vector<std::vector<std::string>> values = block;
+    std::vector<std::string> refusals;
+    for (std::size_t r = 0; r < block.size(); ++r) {
+        for (std::size_t c = 0; c < block[r].size(); ++c) {
+            const std::size_t column = shown[first_shown + c];
+            const CellValueRule rule = cell_value_rule(grid.column(column).name);
+            if (std::optional<std::string> value = accepted_cell_value(rule, block[r][c])) {
+                values[r][c] = std::move(*value);
+                continue;
+            }
+            refusals.push_back(fill_in_message(
+                messages[cell_value_message::kAtCell],
+                {std::to_string(at.row + r), column_caption(grid, column),
+                 fill_in_message(messages[refused_cell_value_message(rule)], {block[r][c]})}));
+        }
+    }
+    if (!refusals.empty()) {
+        std::string text = messages[cell_value_message::kNotPasted];
+        for (std::size_t i = 0; i < refusals.size() && i < kListedCells; ++i) text += "\n" + refusals[i];
+        if (refusals.size() > kListedCells) {
+            text += "\n" + fill_in_message(messages[kMoreCells], {std::to_string(refusals.size() - kListedCells)});
+        }
+        prompter.error(text);
+        return GridPasteOutcome::Refused;
+    }
     bool overwrites = false;
     for (std::size_t r = 0; r < block.size() && !overwrites; ++r) {
         for (std::size_t c = 0; c < block[r].size() && !overwrites; ++c) {
@@ -126,7 +165,9 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
     }
     if (overwrites && !prompter.question(messages[1100])) return GridPasteOutcome::Declined;
     for (std::size_t r = 0; r < block.size(); ++r) {
-        for (std::size_t c = 0; c < block[r].size(); ++c) grid.set_cell(at.row + r, shown[first_shown + c], block[r][c]);
+        for (std::size_t c = 0; c < block[r].size(); ++c) {
+            grid.set_cell(at.row + r, shown[first_shown + c], std::move(values[r][c]));
+        }
     }
     return GridPasteOutcome::Pasted;
 }

@@ -35,15 +35,18 @@ std::vector<std::vector<std::string>> parse_tab_separated(std::string_view text)
 enum class GridPasteOutcome {
     Pasted,    // the grid changed
     Declined,  // the user answered No to message 1100
-    Refused,   // the block does not fit below or to the right of the cell (message shown)
+    Refused,   // the block does not fit, or holds values its cells refuse (message shown)
     Empty,     // nothing to paste
 };
 
 // Pastes tab-separated text at a cell, row by row and column by column over the shown columns
 // from there (a cell in column 0 starts at the first shown column). A block that would run
 // past the last row (1188) or the last shown column (1189) is refused with an error and
-// changes nothing. When a cell it writes already holds data (more than blanks; a check box
-// only when ticked), question 1100 is asked once for the whole paste.
+// changes nothing. A check box or QoS cell takes only what its editor could produce
+// (topic_values.h: "TRUE" is ticked, "1000" refused); a refused cell refuses the whole paste
+// with one error box that lists the refused cells by row and column. When a cell it writes
+// already holds data (more than blanks; a check box only when ticked), question 1100 is asked
+// once for the whole paste.
 GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view text,
                                   const MessageTable& messages, Prompter& prompter);
 

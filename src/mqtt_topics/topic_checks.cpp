@@ -14,6 +14,7 @@ namespace {
 // The messages of one table's checks.
 struct CheckMessages {
     int data_type;
+    int qos;
     int int_dimension;
     int float_dimension;
     int other_dimension;
@@ -22,23 +23,23 @@ struct CheckMessages {
     int timer;  // -1: the table has no timer
 };
 
-constexpr CheckMessages kPublishMessages{752, 753, 754, 755, 756, 778, 789};
-constexpr CheckMessages kSubscribeMessages{757, 758, 759, 760, 761, 780, -1};
+constexpr CheckMessages kPublishMessages{752, topic_check_message::kPublishQoS, 753, 754, 755, 756, 778, 789};
+constexpr CheckMessages kSubscribeMessages{757, topic_check_message::kSubscribeQoS, 758, 759, 760, 761, 780, -1};
 
 constexpr std::int64_t kMaxTimerMs = 999999999;
 
 // Columns of the checked fields in a table of either kind.
 struct CheckedColumns {
-    std::size_t data_type, dimension, position, template_text;
+    std::size_t data_type, qos, dimension, position, template_text;
     std::optional<std::size_t> on_timer, time;
 };
 
 CheckedColumns checked_columns(TopicTableKind kind) {
     if (kind == TopicTableKind::Publish) {
-        return {publish_column::DataType, publish_column::Dimension, publish_column::Position,
+        return {publish_column::DataType, publish_column::QoS, publish_column::Dimension, publish_column::Position,
                 publish_column::Template, publish_column::OnTimer, publish_column::Time};
     }
-    return {subscribe_column::DataType, subscribe_column::Dimension, subscribe_column::Position,
+    return {subscribe_column::DataType, subscribe_column::QoS, subscribe_column::Dimension, subscribe_column::Position,
             subscribe_column::Template, std::nullopt, std::nullopt};
 }
 
@@ -74,6 +75,11 @@ TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
 
     const std::string data_type = upper_ascii(trim(table.cell(index, col.data_type)));
     if (data_type.empty()) return fail(col.data_type, m.data_type);
+
+    // The device sends the QoS to the broker as it stands; MQTT knows only 0, 1 and 2, and a
+    // row without one cannot be built into the device image.
+    const std::int64_t qos = cell_number(table.cell(index, col.qos));
+    if (qos < 0 || qos > 2) return fail(col.qos, m.qos);
 
     const std::int64_t dimension = cell_number(table.cell(index, col.dimension));
     if (data_type == "INT") {

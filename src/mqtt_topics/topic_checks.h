@@ -20,13 +20,15 @@ class MessageTable;
 // subscribe rows. Rows after the end of a table are not checked (they are not saved either).
 // Within a row, in this order:
 //   1. Data Type chosen: the trimmed DataType is not empty (752 / 757);
-//   2. Dimension: for "INT" (trimmed, any case) 1, 2, 4 or 8 (753 / 758); for "FLOAT" 4 or 8
+//   2. QoS: 0, 1 or 2 (1240 / 1241); an empty QoS is refused too, since the device image
+//      cannot be built without one;
+//   3. Dimension: for "INT" (trimmed, any case) 1, 2, 4 or 8 (753 / 758); for "FLOAT" 4 or 8
 //      (754 / 759); for any other type at least 1 (755 / 760);
-//   3. Position: from 0 to the data area's size - 1, i.e. 1439 (756 / 761, followed by "1439");
-//   4. Template: Error_In_Topic_Template of the trimmed Template is false (778 / 780);
-//   5. publish only: when OnTimer (trimmed) is ticked, Time(ms) from 1 to 999999999 (789).
+//   4. Position: from 0 to the data area's size - 1, i.e. 1439 (756 / 761, followed by "1439");
+//   5. Template: Error_In_Topic_Template of the trimmed Template is false (778 / 780);
+//   6. publish only: when OnTimer (trimmed) is ticked, Time(ms) from 1 to 999999999 (789).
 // Numbers are read from the cell text as it stands: a text that is not a whole decimal number
-// (also one with blanks around it) reads as -1, which every range refuses. QoS is not checked.
+// (also one with blanks around it) reads as -1, which every range refuses.
 
 // A template is wrong when it holds an odd number of "$" (keywords are written $NAME$). An
 // empty template is fine; nothing else about the keywords is checked.
@@ -39,7 +41,7 @@ struct TopicCheckResult {
     int message = -1;  // -1: every check passed
     TopicTableKind table = TopicTableKind::Publish;
     std::size_t row = 0;
-    // Column index into the table (publish_column / subscribe_column): DataType, Dimension,
+    // Column index into the table (publish_column / subscribe_column): DataType, QoS, Dimension,
     // Position, Template or Time (the timer check, which reads OnTimer to know whether Time
     // counts). Meaningless when ok().
     std::size_t column = 0;
@@ -75,5 +77,11 @@ TopicFileCheck check_topic_file(const std::filesystem::path& topic_file,
 // The same for the topic file of a project folder.
 TopicFileCheck check_project_topics(const std::filesystem::path& project_folder,
                                     const MessageTable& messages);
+
+// Message-table indexes of the checks added to the editor's own.
+namespace topic_check_message {
+inline constexpr int kPublishQoS = 1240;    // "!! [MQTT Publish] QoS must be 0, 1 or 2"
+inline constexpr int kSubscribeQoS = 1241;  // "!! [MQTT Subscribe] QoS must be 0, 1 or 2"
+}  // namespace topic_check_message
 
 }  // namespace tessera

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "messages/message_fill_in.h"
 #include "lang/message_table.h"
+#include "mqtt_topics/topic_values.h"
 
 namespace tessera {
 
@@ -284,6 +285,31 @@ std::string topic_csv_text(const TopicTable& table) {
         out += "\r\n";
     }
     return out;
+}
+
+TopicCsvLeftOut topic_csv_left_out(const TopicTable& table) {
+    TopicCsvLeftOut left_out;
+    const auto columns = table.columns();
+    for (std::size_t r = table.length(); r < table.row_count(); ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string value = trim(table.cell(r, c));
+            const bool data = cell_value_rule(columns[c].attribute) == CellValueRule::CheckBox ? is_checked(value)
+                                                                                                : !value.empty();
+            if (!data) continue;
+            ++left_out.rows;
+            break;
+        }
+    }
+    if (left_out.rows > 0) left_out.end_row = table.length() + 1;
+    return left_out;
+}
+
+std::string topic_csv_left_out_text(TopicTableKind kind, const TopicCsvLeftOut& left_out,
+                                    const MessageTable& messages) {
+    if (left_out.rows == 0) return {};
+    const int tag = kind == TopicTableKind::Publish ? 1155 : 1156;  // "[MQTT Publish]", "[MQTT Subscribe]"
+    return fill_in_message(messages[topic_csv_message::kLeftOut],
+                           {messages[tag], std::to_string(left_out.rows), std::to_string(left_out.end_row)});
 }
 
 TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages) {

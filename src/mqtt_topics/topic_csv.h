@@ -38,6 +38,20 @@ std::vector<std::size_t> topic_csv_columns(TopicTableKind kind);
 
 std::string topic_csv_text(const TopicTable& table);
 
+// The rows an export leaves out: from the end of the table (its first row with a blank topic)
+// on, those that hold data (a cell with more than blanks; a check box only when ticked). An
+// import could not take them back (a blank topic inside the data is refused), so the export
+// says how many there are instead.
+struct TopicCsvLeftOut {
+    std::size_t rows = 0;       // rows holding data from the end on
+    std::size_t end_row = 0;    // the first row with a blank topic, from 1 (when rows > 0)
+};
+TopicCsvLeftOut topic_csv_left_out(const TopicTable& table);
+// "[MQTT Publish] not exported: 3 row(s) with data from row 7 on, ..." (message 1251); empty
+// when none.
+std::string topic_csv_left_out_text(TopicTableKind kind, const TopicCsvLeftOut& left_out,
+                                    const MessageTable& messages);
+
 struct TopicCsvError {
     std::size_t line = 0;  // from 1
     std::string column;    // the header name; empty when the error concerns the whole line
@@ -70,6 +84,7 @@ inline constexpr int kUnknownColumn = 1180;
 inline constexpr int kRepeatedColumn = 1181;
 inline constexpr int kOpenQuote = 1182;
 inline constexpr int kNoHeader = 1183;
+inline constexpr int kLeftOut = 1251;  // "%1 not exported: %2 row(s) with data from row %3 on, ..."
 }  // namespace topic_csv_message
 
 }  // namespace tessera

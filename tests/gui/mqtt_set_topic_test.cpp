@@ -195,6 +195,7 @@ private slots:
         EditorRig r;
         r.open();
         r.type_into(Pub, 1, pub_col(publish_column::Topic), "plant/t");
+        r.set_cell(Pub, 1, pub_col(publish_column::QoS), "1");
         r.set_cell(Pub, 1, pub_col(publish_column::DataType), "Float");
         r.type_into(Pub, 1, pub_col(publish_column::Dimension), "4");
         r.type_into(Pub, 1, pub_col(publish_column::Position), "12");
@@ -410,6 +411,7 @@ private slots:
         EditorRig r;
         r.open();
         r.set_cell(Pub, 1, pub_col(publish_column::Topic), "t");
+        r.set_cell(Pub, 1, pub_col(publish_column::QoS), "0");
         r.set_cell(Pub, 1, pub_col(publish_column::DataType), "Float");
         r.set_cell(Pub, 1, pub_col(publish_column::Dimension), "2");
         r.set_cell(Pub, 1, pub_col(publish_column::Position), "0");

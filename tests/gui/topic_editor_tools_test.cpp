@@ -138,10 +138,17 @@ private slots:
         QCOMPARE(read_bytes(exported), topic_csv_text(expected));
         QVERIFY(asked_start.endsWith("Line 1_publish.csv"));
 
+        // A row after the table's end is not exported, and the export says so.
+        r.set_cell(Pub, 6, publish_column::Mnemonic, "after the end");
+        click(r.dialog, "Btn_ExportCSV");
+        QCOMPARE(read_bytes(exported), topic_csv_text(expected));
+        QCOMPARE(r.rig.prompter.texts(),
+                 QStringList{r.rig.msg(1251).replace("%1", "[MQTT Publish]").replace("%2", "1").replace("%3", "4")});
+
         // A file with two bad rows: every error listed, the grid unchanged.
         const std::string before = read_bytes(r.rig.state.Topic_File);
         const fs::path bad = r.rig.home / "bad.csv";
-        write_bytes(bad, "Topic;DataType;Dimension;Position\r\nx;Int;3;0\r\ny;;1;0\r\n");
+        write_bytes(bad, "Topic;QoS;DataType;Dimension;Position\r\nx;1;Int;3;0\r\ny;1;;1;0\r\n");
         answer = QString::fromStdString(bad.string());
         click(r.dialog, "Btn_ImportCSV");
         QCOMPARE(r.rig.prompter.errors(),
@@ -153,7 +160,7 @@ private slots:
 
         // A good file replaces the grid after the question; Cancel then leaves the file as it was.
         const fs::path good = r.rig.home / "good.csv";
-        write_bytes(good, "\xEF\xBB\xBFTopic,DataType,Dimension,Position\r\nnew/1,Float,4,20\r\n");
+        write_bytes(good, "\xEF\xBB\xBFTopic,QoS,DataType,Dimension,Position\r\nnew/1,2,Float,4,20\r\n");
         answer = QString::fromStdString(good.string());
         r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_ImportCSV");

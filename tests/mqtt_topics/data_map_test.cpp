@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/message_table.h"
@@ -163,6 +164,72 @@ TEST(DataMap, WarningsAndNotesInWordsOnOneLineEach) {
               }));
 }
 
+TEST(DataMap, TopicsTwiceAndTopicsABrokerRefusesAreWarnings) {
+    struct Case {
+        const char* name;
+        TopicTableKind kind;
+        std::vector<Row> rows;
+        std::vector<std::pair<std::size_t, std::size_t>> duplicates;  // first row, later row
+        std::vector<std::pair<std::size_t, TopicSyntax>> refused;
+    };
+    const auto P = TopicTableKind::Publish;
+    const auto S = TopicTableKind::Subscribe;
+    const std::vector<Case> cases = {
+        {"different topics", P, {{"a/b", "0", "1"}, {"a/c", "0", "1"}}, {}, {}},
+        {"the same topic with blanks around it", P, {{"a/b", "0", "1"}, {" a/b ", "4", "1"}}, {{1, 2}}, {}},
+        {"letter case makes another topic", S, {{"a/b", "0", "1"}, {"A/b", "4", "1"}}, {}, {}},
+        {"three times: each later row names the first", S,
+         {{"x", "0", "1"}, {"y", "2", "1"}, {"x", "4", "1"}, {"x", "6", "1"}}, {{1, 3}, {1, 4}}, {}},
+        {"unmapped rows count too", P, {{"x", "?", "1"}, {"x", "", ""}}, {{1, 2}}, {}},
+        {"after the end of the table nothing counts", P, {{"x", "0", "1"}, {"", "0", "1"}, {"x", "0", "1"},
+                                                           {"a/#", "0", "1"}}, {}, {}},
+        {"wildcards in a publish topic", P, {{"a/+", "0", "1"}, {"#", "2", "1"}, {"a/b", "4", "1"}},
+         {}, {{1, TopicSyntax::Wildcard}, {2, TopicSyntax::Wildcard}}},
+        {"whole-level wildcards in a filter", S, {{"a/+/c", "0", "1"}, {"a/#", "2", "1"}, {"#", "4", "1"}}, {}, {}},
+        {"wildcards inside a level of a filter", S, {{"a/b#", "0", "1"}, {"a/+b", "2", "1"}, {"#/a", "4", "1"}},
+         {}, {{1, TopicSyntax::WildcardLevel}, {2, TopicSyntax::WildcardLevel}, {3, TopicSyntax::WildcardLevel}}},
+        {"a control character", S, {{"a\tb", "0", "1"}}, {}, {{1, TopicSyntax::ControlCharacter}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AreaMap map = map_topic_table(table_of(c.kind, c.rows), 496);
+        std::vector<std::pair<std::size_t, std::size_t>> duplicates;
+        for (const DuplicateTopic& d : map.duplicates) duplicates.emplace_back(d.first_row, d.row);
+        std::vector<std::pair<std::size_t, TopicSyntax>> refused;
+        for (const RefusedTopic& t : map.refused_topics) refused.emplace_back(t.row, t.problem);
+        EXPECT_EQ(duplicates, c.duplicates);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(map.warning_count(), c.duplicates.size() + c.refused.size());
+    }
+}
+
+TEST(DataMap, TopicWarningsInWordsAndFlaggedEvenWhenTheRowIsNotMapped) {
+    TopicTables tables;
+    tables.publish = table_of(TopicTableKind::Publish, {{"plant/+", "0", "1"}, {"p", "2", "1"}, {" p", "x", "1"}});
+    const std::string long_topic = std::string(79, 'a') + "\xc3\xa4" + std::string(65535, 'b');
+    tables.subscribe = table_of(TopicTableKind::Subscribe, {{"s#", "0", "1"}, {"n\x00ul", "2", "1"}, {"", "", ""}});
+    tables.subscribe.set_cell(1, kTopicColumn, std::string("n\0ul", 4));
+    tables.subscribe.set_cell(2, kTopicColumn, long_topic);
+    const DataMap map = build_data_map(tables, {496, 496});
+    MessageTable messages;
+    messages.Default_Messages();
+    EXPECT_EQ(data_map_warnings(map, messages),
+              (std::vector<std::string>{
+                  "[MQTT Publish] rows 2 and 3 have the same topic \" p\"",
+                  "[MQTT Publish] row 1 \"plant/+\": a publish topic must not hold the wildcards + or #; a "
+                  "broker refuses it",
+                  "[MQTT Subscribe] row 1 \"s#\": a wildcard must be a whole level (+ alone, # alone and last); "
+                  "a broker refuses this filter",
+                  "[MQTT Subscribe] row 2 \"n ul\": the topic holds a control character (such as NUL); a broker "
+                  "refuses it",
+                  "[MQTT Subscribe] row 3 \"" + std::string(79, 'a') +
+                      "...\": the topic is longer than 65535 bytes; a broker refuses it",
+              }));
+    // Row 3 is not mapped, yet it is flagged with row 2, the first with its topic.
+    EXPECT_EQ(rows_with_warnings(map.publish), (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(map.warning_count(), 5u);
+}
+
 TEST(DataMapJson, OneObjectWithBothTablesAndEscapedTexts) {
     TopicTables tables;
     tables.publish = table_of(TopicTableKind::Publish, {{"q\"\\\x01", "1438", "4"}, {"n", "", "1"}});
@@ -170,11 +237,12 @@ TEST(DataMapJson, OneObjectWithBothTablesAndEscapedTexts) {
     EXPECT_EQ(data_map_json(build_data_map(tables, {0, 496})),
               "{\"publish\": {\"area\": 1440, \"exchanged\": 0, \"rows\": [{\"row\": 1, \"topic\": "
               "\"q\\\"\\\\\\u0001\", \"start\": 1438, \"end\": 1442}], \"past_area\": [1], \"overlaps\": [], "
-              "\"outside_exchanged\": [1], \"not_mapped\": [2]}, "
+              "\"outside_exchanged\": [1], \"not_mapped\": [2], \"duplicates\": [], "
+              "\"refused_topics\": [{\"row\": 1, \"problem\": \"control_character\"}]}, "
               "\"subscribe\": {\"area\": 1440, \"exchanged\": 496, \"rows\": [{\"row\": 1, \"topic\": \"a\", "
               "\"start\": 0, \"end\": 2}, {\"row\": 2, \"topic\": \"b\xef\xbf\xbd\", \"start\": 1, \"end\": 3}], "
               "\"past_area\": [], \"overlaps\": [{\"rows\": [1, 2], \"start\": 1, \"end\": 2}], "
-              "\"outside_exchanged\": [], \"not_mapped\": []}}\n");
+              "\"outside_exchanged\": [], \"not_mapped\": [], \"duplicates\": [], \"refused_topics\": []}}\n");
 }
 
 }  // namespace

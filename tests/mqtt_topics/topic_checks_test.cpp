@@ -18,6 +18,7 @@ using testing::TempDir;
 using testing::write_bytes;
 
 struct Fields {
+    std::string qos = "1";
     std::string data_type = "Int";
     std::string dimension = "2";
     std::string position = "0";
@@ -29,6 +30,7 @@ struct Fields {
 TopicRow publish_row(const Fields& f, const std::string& topic = "plant/t") {
     TopicRow row(publish_column::Count);
     row[publish_column::Topic] = topic;
+    row[publish_column::QoS] = f.qos;
     row[publish_column::DataType] = f.data_type;
     row[publish_column::Dimension] = f.dimension;
     row[publish_column::Position] = f.position;
@@ -41,6 +43,7 @@ TopicRow publish_row(const Fields& f, const std::string& topic = "plant/t") {
 TopicRow subscribe_row(const Fields& f, const std::string& topic = "plant/s") {
     TopicRow row(subscribe_column::Count);
     row[subscribe_column::Topic] = topic;
+    row[subscribe_column::QoS] = f.qos;
     row[subscribe_column::DataType] = f.data_type;
     row[subscribe_column::Dimension] = f.dimension;
     row[subscribe_column::Position] = f.position;
@@ -118,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RowCase{"AllGood", Fields{}, -1, -1, "", ""},
         RowCase{"NoDataType", with([](Fields& f) { f.data_type = "  "; }), 752, 757, "", "DataType"},
+        RowCase{"QoS0", with([](Fields& f) { f.qos = "0"; }), -1, -1, "", ""},
+        RowCase{"QoS2", with([](Fields& f) { f.qos = "2"; }), -1, -1, "", ""},
+        RowCase{"QoS3", with([](Fields& f) { f.qos = "3"; }), 1240, 1241, "", "QoS"},
+        RowCase{"QoS1000", with([](Fields& f) { f.qos = "1000"; }), 1240, 1241, "", "QoS"},
+        RowCase{"QoSMinus1", with([](Fields& f) { f.qos = "-1"; }), 1240, 1241, "", "QoS"},
+        RowCase{"QoSEmpty", with([](Fields& f) { f.qos = ""; }), 1240, 1241, "", "QoS"},
+        RowCase{"QoSWithBlanks", with([](Fields& f) { f.qos = " 1"; }), 1240, 1241, "", "QoS"},
+        RowCase{"DataTypeBeforeQoS", with([](Fields& f) { f.data_type = ""; f.qos = ""; }), 752, 757, "", "DataType"},
+        RowCase{"QoSBeforeDimension", with([](Fields& f) { f.qos = "7"; f.dimension = "3"; }), 1240, 1241, "", "QoS"},
         RowCase{"FloatWith2", with([](Fields& f) { f.data_type = "Float"; }), 754, 759, "", "Dimension"},
         RowCase{"FloatWith8", with([](Fields& f) { f.data_type = " float "; f.dimension = "8"; }), -1, -1, "", ""},
         RowCase{"IntWith3", with([](Fields& f) { f.dimension = "3"; }), 753, 758, "", "Dimension"},
@@ -180,9 +192,9 @@ TEST(TopicFileChecks, ReadTheFileAsTheEditorAndWordTheFailureAsItsErrorBox) {
     const auto file = dir / "MQTT_Set_Topic.xml";
     EXPECT_EQ(check_topic_file(file, english_messages()).status, TopicFileCheck::Status::Passed);  // no file
 
-    write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" DataType=\"Int\" Dimension=\"4\" "
-                      "Position=\"0\"/><row Topic=\"b\" DataType=\"Float\" Dimension=\"2\" Position=\"0\"/>"
-                      "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
+    write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" "
+                      "Position=\"0\"/><row Topic=\"b\" QoS=\"0\" DataType=\"Float\" Dimension=\"2\" "
+                      "Position=\"0\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
     const TopicFileCheck failed = check_topic_file(file, english_messages());
     EXPECT_EQ(failed.status, TopicFileCheck::Status::Failed);
     EXPECT_EQ(failed.text, "Error row 2!! [MQTT Publish] Dimension must be equal to 4 or 8");

@@ -20,15 +20,16 @@ std::vector<std::string> import_errors(std::string_view file, TopicTableKind kin
 
 TEST(TopicCsvImport, EveryRowIsCheckedAsTheEditorChecksItAndEveryErrorIsNamed) {
     const std::string publish =
-        "Topic,DataType,Dimension,Position,Template,OnTimer,Time\r\n"
-        "ok/1,Int,4,0,$VALUE$,Y,1000\r\n"
-        "bad/type,,4,0,,,\r\n"
-        "bad/float,Float,2,0,,,\r\n"
-        "ok/2,String,20,1419,\"{\"\"a\"\":\r\n$VALUE$}\",N,\r\n"
-        "bad/position,SInt,1,1440,,,\r\n"
-        "bad/template,SInt,1,0,$VALUE,,\r\n"
-        "bad/timer,SInt,1,0,,y,0\r\n"
-        ",SInt,1,0,,,\r\n";
+        "Topic,QoS,DataType,Dimension,Position,Template,OnTimer,Time\r\n"
+        "ok/1,0,Int,4,0,$VALUE$,Y,1000\r\n"
+        "bad/type,1,,4,0,,,\r\n"
+        "bad/float,2,Float,2,0,,,\r\n"
+        "ok/2,1,String,20,1419,\"{\"\"a\"\":\r\n$VALUE$}\",N,\r\n"
+        "bad/position,1,SInt,1,1440,,,\r\n"
+        "bad/template,1,SInt,1,0,$VALUE,,\r\n"
+        "bad/timer,1,SInt,1,0,,y,0\r\n"
+        ",1,SInt,1,0,,,\r\n"
+        "bad/qos,,SInt,1,0,,,\r\n";
     EXPECT_EQ(import_errors(publish, TopicTableKind::Publish),
               (std::vector<std::string>{
                   "line 3, column DataType: !! [MQTT Publish] Data Type must be selected",
@@ -37,19 +38,22 @@ TEST(TopicCsvImport, EveryRowIsCheckedAsTheEditorChecksItAndEveryErrorIsNamed) {
                   "line 8, column Template: !! [MQTT Publish] Template not Correct, Check the Keywords",
                   "line 9, column Time: !! [MQTT Publish] Time(ms) must be between 1 and 1000000000",
                   "line 10, column Topic: The topic is blank: a blank topic would end the table here",
+                  "line 11, column QoS: !! [MQTT Publish] QoS must be 0, 1 or 2",
               }));
 
     const std::string subscribe =
-        "Topic;DataType;Dimension;Position\n"
-        "a;Int;3;0\n"
-        "b;String;0;0\n"
-        "c;Int;8;-1\n"
-        "d;Float;8;0\n";
+        "Topic;QoS;DataType;Dimension;Position\n"
+        "a;0;Int;3;0\n"
+        "b;1;String;0;0\n"
+        "c;2;Int;8;-1\n"
+        "d;0;Float;8;0\n"
+        "e;3;Float;8;0\n";
     EXPECT_EQ(import_errors(subscribe, TopicTableKind::Subscribe),
               (std::vector<std::string>{
                   "line 2, column Dimension: !! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8",
                   "line 3, column Dimension: !! [MQTT Subscribe] Dimension must be major of 0",
                   "line 4, column Position: !! [MQTT Subscribe] Position must be beetween 0 and 1439",
+                  "line 6, column QoS: !! [MQTT Subscribe] QoS must be 0, 1 or 2",
               }));
 }
 

@@ -27,6 +27,7 @@ constexpr auto Sub = TopicTableKind::Subscribe;
 TopicRow full_publish_row(int n) {
     TopicRow row(publish_column::Count);
     for (std::size_t c = 0; c < row.size(); ++c) row[c] = "p" + std::to_string(n) + "." + std::to_string(c);
+    row[publish_column::QoS] = "1";
     row[publish_column::DataType] = "Int";
     row[publish_column::Dimension] = "4";
     row[publish_column::Position] = std::to_string(n);
@@ -38,6 +39,7 @@ TopicRow full_publish_row(int n) {
 TopicRow full_subscribe_row(int n) {
     TopicRow row(subscribe_column::Count);
     for (std::size_t c = 0; c < row.size(); ++c) row[c] = "s" + std::to_string(n) + "." + std::to_string(c);
+    row[subscribe_column::QoS] = "2";
     row[subscribe_column::DataType] = "String";
     row[subscribe_column::Dimension] = "10";
     row[subscribe_column::Position] = "0";

@@ -60,7 +60,7 @@ TEST_F(CheckCommand, FirstFailurePrintsItsMessageOnOneLineAndExitsOne) {
 }
 
 TEST_F(CheckCommand, TopicTablesAreCheckedAfterTheSettingsAndWordedAsTheEditorsErrorBox) {
-    const std::string good_row = "<row Topic=\"a\" DataType=\"Int\" Dimension=\"4\" Position=\"0\"/>";
+    const std::string good_row = "<row Topic=\"a\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"0\"/>";
     struct Case {
         std::string topics;
         int exit_code;
@@ -68,13 +68,19 @@ TEST_F(CheckCommand, TopicTablesAreCheckedAfterTheSettingsAndWordedAsTheEditorsE
     };
     for (const Case& c : {
              Case{"<MQTT_Set_Topic><MQTT_Publish>" + good_row + "</MQTT_Publish><MQTT_Subscribe>" +
-                      good_row + "<row Topic=\"b\" DataType=\"Int\" Dimension=\"4\" Position=\"1440\"/>"
+                      good_row + "<row Topic=\"b\" QoS=\"2\" DataType=\"Int\" Dimension=\"4\" Position=\"1440\"/>"
                       "</MQTT_Subscribe></MQTT_Set_Topic>",
                   1, "Error row 2!! [MQTT Subscribe] Position must be beetween 0 and 1439\n"},
              Case{"<MQTT_Set_Topic><MQTT_Publish>" + good_row + "<row Topic=\"\"/><row Topic=\"x\"/>"
                       "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
                   0, ""},  // rows after the end of a table are not checked
              Case{"<MQTT_Set_Topic><MQTT_Publish>", 2, "The file"},
+             Case{"<MQTT_Set_Topic><MQTT_Publish>" + good_row + "<row Topic=\"q\" QoS=\"7\" DataType=\"Int\" "
+                      "Dimension=\"4\" Position=\"8\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
+                  1, "Error row 2!! [MQTT Publish] QoS must be 0, 1 or 2\n"},
+             Case{"<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe><row Topic=\"q\" QoS=\"\" DataType=\"Int\" "
+                      "Dimension=\"4\" Position=\"8\"/></MQTT_Subscribe></MQTT_Set_Topic>",
+                  1, "Error row 1!! [MQTT Subscribe] QoS must be 0, 1 or 2\n"},
          }) {
         save_pargen_file(project / "ParGen.xml", valid_settings());
         write_bytes(project / "MQTT_Set_Topic.xml", c.topics);
@@ -90,11 +96,41 @@ TEST_F(CheckCommand, TopicTablesAreCheckedAfterTheSettingsAndWordedAsTheEditorsE
     s.set_text("Ethernet_IP3", "");
     save_pargen_file(project / "ParGen.xml", s);
     write_bytes(project / "MQTT_Set_Topic.xml",
-                "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" DataType=\"Int\" Dimension=\"3\" "
+                "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" QoS=\"0\" DataType=\"Int\" Dimension=\"3\" "
                 "Position=\"0\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
     const testing::SplitOutput both = run_check(scratch, project_arg());
     EXPECT_EQ(both.exit_code, 1);
     EXPECT_EQ(both.err, "Error Ethernet!! IP Address 3 must be between 0 and 255\n");
+}
+
+// Topics a broker refuses and topics given twice are warnings: printed naming the row, failing
+// the check only with --strict.
+TEST_F(CheckCommand, TopicWarningsArePrintedAndFailOnlyWhenStrict) {
+    save_pargen_file(project / "ParGen.xml", valid_settings());
+    struct Case {
+        const char* publish_topics[2];
+        const char* warning;
+    };
+    for (const Case& c : {
+             Case{{"plant/a", " plant/a"}, "warning: [MQTT Publish] rows 1 and 2 have the same topic \" plant/a\"\n"},
+             Case{{"plant/a", "plant/#"},
+                  "warning: [MQTT Publish] row 2 \"plant/#\": a publish topic must not hold the wildcards + or #; "
+                  "a broker refuses it\n"},
+         }) {
+        std::string rows;
+        for (int i = 0; i < 2; ++i) {
+            rows += "<row Topic=\"" + std::string(c.publish_topics[i]) + "\" QoS=\"1\" DataType=\"Int\" Dimension=\"4\" "
+                    "Position=\"" + std::to_string(4 * i) + "\"/>";
+        }
+        write_bytes(project / "MQTT_Set_Topic.xml",
+                    "<MQTT_Set_Topic><MQTT_Publish>" + rows + "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
+        const testing::SplitOutput run = run_check(scratch, project_arg());
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, c.warning);
+        const testing::SplitOutput strict = run_check(scratch, project_arg() + " --strict");
+        EXPECT_EQ(strict.exit_code, 1);
+        EXPECT_EQ(strict.err, c.warning);
+    }
 }
 
 TEST_F(CheckCommand, AProjectWithoutParGenIsCheckedWithTheNewProjectValues) {

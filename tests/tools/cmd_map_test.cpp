@@ -79,7 +79,25 @@ TEST_F(MapCommand, JsonAndStrictExitStatus) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\"subscribe\": {\"area\": 1440, \"exchanged\": 100, "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"overlaps\": [{\"rows\": [1, 2], \"start\": 2, \"end\": 4}]"), std::string::npos);
-    EXPECT_NE(r.out.find("\"not_mapped\": [4]}}"), std::string::npos);
+    EXPECT_NE(r.out.find("\"not_mapped\": [4], "), std::string::npos);
+
+    // A topic twice and a topic a broker refuses are warnings too.
+    TopicTables twice;
+    twice.publish.append_row(mapped_row(twice.publish, "pub/a", "0", "1"));
+    twice.publish.append_row(mapped_row(twice.publish, "pub/a", "4", "1"));
+    twice.subscribe.append_row(mapped_row(twice.subscribe, "sub/a+", "0", "1"));
+    save_topic_file(project / "MQTT_Set_Topic.xml", twice);
+    r = run("map", " --json --strict");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("\"duplicates\": [{\"rows\": [1, 2]}], \"refused_topics\": []}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"duplicates\": [], \"refused_topics\": [{\"row\": 1, \"problem\": \"wildcard_level\"}]}}"),
+              std::string::npos) << r.out;
+    r = run("map");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("\nwarning: [MQTT Publish] rows 1 and 2 have the same topic \"pub/a\"\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nwarning: [MQTT Subscribe] row 1 \"sub/a+\": a wildcard must be a whole level"),
+              std::string::npos) << r.out;
 
     // Notes alone (a row beyond the exchanged bytes) are no warning, even with --strict.
     TopicTables tables;

@@ -32,10 +32,10 @@ protected:
         return testing::run_cfg2093(scratch.path(), "topics " + arguments);
     }
     void save_tables() {
-        tables.publish.append_row(row_of(tables.publish, {{"Topic", "plant/temp"}, {"DataType", "Float"},
+        tables.publish.append_row(row_of(tables.publish, {{"Topic", "plant/temp"}, {"QoS", "1"}, {"DataType", "Float"},
                                                           {"Dimension", "4"}, {"Position", "0"},
                                                           {"Template", "{\"t\": $VALUE$}"}, {"IPAddress", "1.2.3.4"}}));
-        tables.subscribe.append_row(row_of(tables.subscribe, {{"Topic", "plant/valve"}, {"DataType", "Int"},
+        tables.subscribe.append_row(row_of(tables.subscribe, {{"Topic", "plant/valve"}, {"QoS", "2"}, {"DataType", "Int"},
                                                               {"Dimension", "2"}, {"Position", "8"},
                                                               {"Mnemonic", "Grüße; zwei\nZeilen"}}));
         save_topic_file(project / "MQTT_Set_Topic.xml", tables);
@@ -61,6 +61,30 @@ TEST_F(TopicsCommand, ExportWritesTheTableToStandardOutputOrAFile) {
     EXPECT_EQ(r.out, topic_csv_text(TopicTable(TopicTableKind::Publish)));
 }
 
+// Rows after the first blank topic cannot be imported back, so they are not exported; a warning
+// says how many hold data.
+TEST_F(TopicsCommand, ExportSaysHowManyRowsAfterTheFirstBlankTopicItLeftOut) {
+    write_bytes(project / "MQTT_Set_Topic.xml",
+                "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" "
+                "Position=\"0\"/><row Topic=\" \" Mnemonic=\"kept?\"/><row Topic=\"\" OnChange=\"N\"/>"
+                "<row Topic=\"c\"/></MQTT_Publish><MQTT_Subscribe><row Topic=\"s\"/><row Topic=\"\"/>"
+                "</MQTT_Subscribe></MQTT_Set_Topic>");
+    const TopicFileLoad load = load_topic_file(project / "MQTT_Set_Topic.xml");
+    ASSERT_TRUE(load.problems.empty());
+    testing::SplitOutput r = run("export " + quoted(project.path()) + " --table publish");
+    EXPECT_EQ(r.exit_code, 0);
+    TopicTable first_row_only(TopicTableKind::Publish);
+    first_row_only.append_row(load.tables.publish.row(0));
+    EXPECT_EQ(r.out, topic_csv_text(first_row_only));
+    EXPECT_EQ(r.err, "warning: [MQTT Publish] not exported: 2 row(s) with data from row 2 on, where the table "
+                     "ends at its first row with an empty Topic\n");
+
+    // An empty row after the end holds nothing to miss.
+    r = run("export " + quoted(project.path()) + " --table subscribe --out " + quoted(scratch / "s.csv"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out + r.err, "");
+}
+
 TEST_F(TopicsCommand, WrongArgumentsOrAnUnreadableProjectExitTwo) {
     write_bytes(project / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish/>");
     for (const std::string& arguments : {
@@ -81,9 +105,9 @@ TEST_F(TopicsCommand, WrongArgumentsOrAnUnreadableProjectExitTwo) {
 TEST_F(TopicsCommand, ImportReplacesOneTableAndKeepsTheOther) {
     save_tables();
     write_bytes(scratch / "sub.csv",
-                "\xEF\xBB\xBFMnemonic;Topic;DataType;Dimension;Position;Port\r\n"
-                "\"Ventil; Haupt\";plant/v1;Int;2;0;502\r\n"
-                ";plant/v2;Float;4;2;\r\n");
+                "\xEF\xBB\xBFMnemonic;Topic;QoS;DataType;Dimension;Position;Port\r\n"
+                "\"Ventil; Haupt\";plant/v1;0;Int;2;0;502\r\n"
+                ";plant/v2;1;Float;4;2;\r\n");
     const testing::SplitOutput r =
         run("import " + quoted(project.path()) + " --table subscribe " + quoted(scratch / "sub.csv"));
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -91,9 +115,9 @@ TEST_F(TopicsCommand, ImportReplacesOneTableAndKeepsTheOther) {
     const TopicFileLoad now = load_topic_file(project / "MQTT_Set_Topic.xml");
     EXPECT_EQ(now.tables.publish, tables.publish) << "the other table stays as it was";
     TopicTable expected(TopicTableKind::Subscribe);
-    expected.append_row(row_of(expected, {{"Topic", "plant/v1"}, {"DataType", "Int"}, {"Dimension", "2"},
+    expected.append_row(row_of(expected, {{"Topic", "plant/v1"}, {"QoS", "0"}, {"DataType", "Int"}, {"Dimension", "2"},
                                           {"Position", "0"}, {"Port", "502"}, {"Mnemonic", "Ventil; Haupt"}}));
-    expected.append_row(row_of(expected, {{"Topic", "plant/v2"}, {"DataType", "Float"}, {"Dimension", "4"},
+    expected.append_row(row_of(expected, {{"Topic", "plant/v2"}, {"QoS", "1"}, {"DataType", "Float"}, {"Dimension", "4"},
                                           {"Position", "2"}}));
     EXPECT_EQ(now.tables.subscribe, expected);
 
@@ -108,12 +132,14 @@ TEST_F(TopicsCommand, ImportWithBadRowsListsEveryErrorAndWritesNothing) {
     save_tables();
     const std::string before = read_bytes(project / "MQTT_Set_Topic.xml");
     write_bytes(scratch / "bad.csv",
-                "Topic,DataType,Dimension,Position\n"
-                "a,Int,4,0\n"
-                "b,Int,3,0\n"
-                "c,Float,4,0\n"
-                "d,,4,0\n"
-                "e,SInt,1,2000\n");
+                "Topic,QoS,DataType,Dimension,Position\n"
+                "a,0,Int,4,0\n"
+                "b,1,Int,3,0\n"
+                "c,2,Float,4,0\n"
+                "d,0,,4,0\n"
+                "e,0,SInt,1,2000\n"
+                "f,1000,SInt,1,0\n"
+                "g,,SInt,1,0\n");
     testing::SplitOutput r =
         run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "bad.csv"));
     EXPECT_EQ(r.exit_code, 1);
@@ -121,7 +147,9 @@ TEST_F(TopicsCommand, ImportWithBadRowsListsEveryErrorAndWritesNothing) {
     EXPECT_EQ(r.err,
               "line 3, column Dimension: !! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8\n"
               "line 5, column DataType: !! [MQTT Publish] Data Type must be selected\n"
-              "line 6, column Position: !! [MQTT Publish] Position must be beetween 0 and 1439\n");
+              "line 6, column Position: !! [MQTT Publish] Position must be beetween 0 and 1439\n"
+              "line 7, column QoS: !! [MQTT Publish] QoS must be 0, 1 or 2\n"
+              "line 8, column QoS: !! [MQTT Publish] QoS must be 0, 1 or 2\n");
     EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
 
     r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "missing.csv"));

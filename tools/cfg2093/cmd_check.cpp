@@ -1,7 +1,8 @@
 // cfg2093 check PROJECT_DIR... [--strict] [--jobs N]: runs the checks the settings dialog runs on OK against
 // the project's ParGen.xml, then those of the topic editor against MQTT_Set_Topic.xml (each
-// file read as its dialog reads it), then prints the warnings about the data map and the
-// TLS material (they fail the check only with --strict).
+// file read as its dialog reads it), then prints the warnings about the data map (with topics
+// given twice or refused by a broker) and the TLS material (they fail the check only with
+// --strict).
 #include <filesystem>
 #include <ostream>
 #include <string>

@@ -1,6 +1,6 @@
 // cfg2093 map PROJECT_DIR [--json] [--strict]: which bytes of the converter's data areas each
-// topic reads or writes, with rows past the area, overlapping subscribe rows and rows beyond
-// the bytes the EtherNet/IP connection exchanges.
+// topic reads or writes, with rows past the area, overlapping subscribe rows, topics given twice
+// or refused by a broker, and rows beyond the bytes the EtherNet/IP connection exchanges.
 #include <filesystem>
 #include <iomanip>
 #include <ostream>
@@ -102,8 +102,9 @@ int run_map(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 const CommandRegistration registration{Command{
     "map", "map PROJECT_DIR [--json] [--strict]",
     "Shows which bytes of the input and output data areas each topic reads or writes, with "
-    "rows past the area, subscribe rows writing the same bytes and rows beyond the bytes "
-    "exchanged over EtherNet/IP; exit 0 (1 with --strict when there is a warning), 2 when the "
+    "rows past the area, subscribe rows writing the same bytes, topics given twice or refused "
+    "by a broker, and rows beyond the bytes exchanged over EtherNet/IP; exit 0 (1 with --strict "
+    "when there is a warning), 2 when the "
     "project cannot be read",
     run_map}};
 

@@ -93,17 +93,26 @@ std::optional<TopicTables> load_project_tables(const std::filesystem::path& topi
     return std::nullopt;
 }
 
+// Rows after the first blank topic are not exported (an import could not take them back); a
+// warning says how many there are.
 int run_export(const Arguments& a, const TopicTables& tables, std::ostream& out, std::ostream& err) {
-    const std::string text = topic_csv_text(tables.table(*a.table));
+    const TopicTable& table = tables.table(*a.table);
+    const std::string text = topic_csv_text(table);
     if (a.out.empty()) {
         out << text;
-        return kDone;
+    } else {
+        try {
+            write_file_atomically(utf8_to_path(a.out), text);
+        } catch (const ProjectError& e) {
+            err << "cfg2093 topics: " << one_line(e.what()) << "\n";
+            return kCannotRead;
+        }
     }
-    try {
-        write_file_atomically(utf8_to_path(a.out), text);
-    } catch (const ProjectError& e) {
-        err << "cfg2093 topics: " << one_line(e.what()) << "\n";
-        return kCannotRead;
+    const TopicCsvLeftOut left_out = topic_csv_left_out(table);
+    if (left_out.rows > 0) {
+        MessageTable messages;
+        messages.Default_Messages();
+        err << "warning: " << topic_csv_left_out_text(*a.table, left_out, messages) << "\n";
     }
     return kDone;
 }
@@ -152,7 +161,8 @@ int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 const CommandRegistration registration{Command{
     "topics", "topics export|import PROJECT_DIR --table publish|subscribe [--out FILE | FILE]",
-    "Exports one topic table as a CSV file for spreadsheets (standard output unless --out), or "
+    "Exports one topic table as a CSV file for spreadsheets (standard output unless --out; a "
+    "warning says how many rows after the first blank topic were left out), or "
     "imports one, replacing that table only when every row passes the topic editor's checks; "
     "exit 0, 1 with every error as \"line N, column NAME: message\", 2 when the project or the "
     "file cannot be read",

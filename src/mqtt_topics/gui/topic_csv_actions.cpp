@@ -95,6 +95,9 @@ void TopicCsvActions::Btn_ExportCSVClick() {
     last_folder_ = QFileInfo(file).absolutePath();
     const TopicTable table = topic_table_of_grid(view.grid_model().grid(), kind);
     write_file_atomically(utf8_to_path(to_utf8(file)), topic_csv_text(table));
+    // The rows after the first blank topic are not in the file: say so, without holding anything up.
+    const TopicCsvLeftOut left_out = topic_csv_left_out(table);
+    if (left_out.rows > 0) prompter_.warning(topic_csv_left_out_text(kind, left_out, state_.messages));
 }
 
 void TopicCsvActions::Btn_ImportCSVClick() {
