@@ -69,11 +69,11 @@ std::string shown_topic(std::string_view topic) {
 
 int syntax_message(TopicSyntax problem) {
     switch (problem) {
-    case TopicSyntax::ControlCharacter: return data_map_message::kControlCharacter;
-    case TopicSyntax::TooLong: return data_map_message::kTopicTooLong;
-    case TopicSyntax::Wildcard: return data_map_message::kPublishWildcard;
-    case TopicSyntax::WildcardLevel: return data_map_message::kWildcardLevel;
-    case TopicSyntax::Fine: break;
+        case TopicSyntax::ControlCharacter: return data_map_message::kControlCharacter;
+        case TopicSyntax::TooLong: return data_map_message::kTopicTooLong;
+        case TopicSyntax::Wildcard: return data_map_message::kPublishWildcard;
+        case TopicSyntax::WildcardLevel: return data_map_message::kWildcardLevel;
+        case TopicSyntax::Fine: break;
     }
     return -1;
 }
@@ -194,9 +194,10 @@ std::vector<MapFinding> area_map_findings(const AreaMap& area, const MessageTabl
                                         std::to_string(d.row), shown_topic(d.topic)})});
     }
     for (const RefusedTopic& t : area.refused_topics) {
-        out.push_back({t.row, true,
-                       fill_in_message(messages[syntax_message(t.problem)],
-                                       {tag_of(area.kind, messages), std::to_string(t.row), shown_topic(t.topic)})});
+        out.push_back(
+            {t.row, true,
+             fill_in_message(messages[syntax_message(t.problem)],
+                             {tag_of(area.kind, messages), std::to_string(t.row), shown_topic(t.topic)})});
     }
     for (const std::size_t row : area.outside_exchanged) {
         out.push_back(

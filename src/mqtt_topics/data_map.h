@@ -128,10 +128,10 @@ std::vector<std::size_t> map_lanes(const AreaMap& area);
 std::vector<bool> rows_with_warnings(const AreaMap& area);
 
 // The findings in words from the message table, one line each: warnings (rows past the area,
-// overlaps, topics twice, refused topics) and notes (rows outside the exchanged bytes, then rows not mapped), table by
-// table, publish first.
+// overlaps, topics twice, refused topics) and notes (rows outside the exchanged bytes, then rows
+// not mapped), table by table, publish first.
 struct MapFinding {
-    std::size_t row = 0;  // the row it is about (of an overlap, the first row; of a topic twice, the later)
+    std::size_t row = 0;  // the row it is about (of an overlap the first row, of a topic twice the later)
     bool warning = false;
     std::string text;
 };

@@ -26,11 +26,11 @@ void append_list(std::string& out, const Range& items, Write write) {
 
 const char* syntax_name(TopicSyntax problem) {
     switch (problem) {
-    case TopicSyntax::ControlCharacter: return "control_character";
-    case TopicSyntax::TooLong: return "too_long";
-    case TopicSyntax::Wildcard: return "wildcard";
-    case TopicSyntax::WildcardLevel: return "wildcard_level";
-    case TopicSyntax::Fine: break;
+        case TopicSyntax::ControlCharacter: return "control_character";
+        case TopicSyntax::TooLong: return "too_long";
+        case TopicSyntax::Wildcard: return "wildcard";
+        case TopicSyntax::WildcardLevel: return "wildcard_level";
+        case TopicSyntax::Fine: break;
     }
     return "fine";
 }

@@ -152,7 +152,8 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
         std::string text = messages[cell_value_message::kNotPasted];
         for (std::size_t i = 0; i < refusals.size() && i < kListedCells; ++i) text += "\n" + refusals[i];
         if (refusals.size() > kListedCells) {
-            text += "\n" + fill_in_message(messages[kMoreCells], {std::to_string(refusals.size() - kListedCells)});
+            text += "\n" +
+                    fill_in_message(messages[kMoreCells], {std::to_string(refusals.size() - kListedCells)});
         }
         prompter.error(text);
         return GridPasteOutcome::Refused;

@@ -23,8 +23,11 @@ struct CheckMessages {
     int timer;  // -1: the table has no timer
 };
 
+// clang-format off
 constexpr CheckMessages kPublishMessages{752, topic_check_message::kPublishQoS, 753, 754, 755, 756, 778, 789};
-constexpr CheckMessages kSubscribeMessages{757, topic_check_message::kSubscribeQoS, 758, 759, 760, 761, 780, -1};
+constexpr CheckMessages kSubscribeMessages{757, topic_check_message::kSubscribeQoS, 758, 759, 760, 761, 780,
+                                           -1};
+// clang-format on
 
 constexpr std::int64_t kMaxTimerMs = 999999999;
 
@@ -36,11 +39,13 @@ struct CheckedColumns {
 
 CheckedColumns checked_columns(TopicTableKind kind) {
     if (kind == TopicTableKind::Publish) {
-        return {publish_column::DataType, publish_column::QoS, publish_column::Dimension, publish_column::Position,
-                publish_column::Template, publish_column::OnTimer, publish_column::Time};
+        return {publish_column::DataType, publish_column::QoS,      publish_column::Dimension,
+                publish_column::Position, publish_column::Template, publish_column::OnTimer,
+                publish_column::Time};
     }
-    return {subscribe_column::DataType, subscribe_column::QoS, subscribe_column::Dimension, subscribe_column::Position,
-            subscribe_column::Template, std::nullopt, std::nullopt};
+    return {subscribe_column::DataType, subscribe_column::QoS,      subscribe_column::Dimension,
+            subscribe_column::Position, subscribe_column::Template, std::nullopt,
+            std::nullopt};
 }
 
 std::int64_t cell_number(std::string_view text) { return parse_whole_number(text).value_or(-1); }

@@ -293,8 +293,9 @@ TopicCsvLeftOut topic_csv_left_out(const TopicTable& table) {
     for (std::size_t r = table.length(); r < table.row_count(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::string value = trim(table.cell(r, c));
-            const bool data = cell_value_rule(columns[c].attribute) == CellValueRule::CheckBox ? is_checked(value)
-                                                                                                : !value.empty();
+            const bool data = cell_value_rule(columns[c].attribute) == CellValueRule::CheckBox
+                                  ? is_checked(value)
+                                  : !value.empty();
             if (!data) continue;
             ++left_out.rows;
             break;

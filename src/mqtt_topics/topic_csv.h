@@ -43,8 +43,8 @@ std::string topic_csv_text(const TopicTable& table);
 // import could not take them back (a blank topic inside the data is refused), so the export
 // says how many there are instead.
 struct TopicCsvLeftOut {
-    std::size_t rows = 0;       // rows holding data from the end on
-    std::size_t end_row = 0;    // the first row with a blank topic, from 1 (when rows > 0)
+    std::size_t rows = 0;     // rows holding data from the end on
+    std::size_t end_row = 0;  // the first row with a blank topic, from 1 (when rows > 0)
 };
 TopicCsvLeftOut topic_csv_left_out(const TopicTable& table);
 // "[MQTT Publish] not exported: 3 row(s) with data from row 7 on, ..." (message 1251); empty

@@ -32,8 +32,8 @@ TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind, const
         if (trim(read.table.cell(r, kTopicColumn)).empty()) continue;  // already an error of its own
         const TopicCheckResult check = check_topic_row(read.table, r);
         if (check.ok()) continue;
-        read.errors.push_back({read.row_lines[r], columns[check.column].attribute,
-                               messages[check.message] + check.suffix});
+        read.errors.push_back(
+            {read.row_lines[r], columns[check.column].attribute, messages[check.message] + check.suffix});
     }
     std::stable_sort(read.errors.begin(), read.errors.end(),
                      [](const TopicCsvError& a, const TopicCsvError& b) { return a.line < b.line; });

@@ -6,7 +6,8 @@
 namespace tessera {
 
 CellValueRule cell_value_rule(std::string_view attribute) {
-    if (attribute == "Retained" || attribute == "OnChange" || attribute == "OnCMD" || attribute == "OnTimer") {
+    if (attribute == "Retained" || attribute == "OnChange" || attribute == "OnCMD" ||
+        attribute == "OnTimer") {
         return CellValueRule::CheckBox;
     }
     if (attribute == "QoS") return CellValueRule::QoS;
@@ -15,22 +16,21 @@ CellValueRule cell_value_rule(std::string_view attribute) {
 
 std::optional<std::string> accepted_cell_value(CellValueRule rule, std::string_view text) {
     switch (rule) {
-    case CellValueRule::Any:
-        return std::string(text);
-    case CellValueRule::QoS:
-        if (text.empty() || text == "0" || text == "1" || text == "2") return std::string(text);
-        return std::nullopt;
-    case CellValueRule::CheckBox: {
-        const std::string value = trim(text);
-        if (value.empty()) return std::string();
-        for (const std::string_view ticked : {"Y", "YES", "TRUE", "1"}) {
-            if (equals_ignore_case(value, ticked)) return std::string(kCheckedText);
+        case CellValueRule::Any: return std::string(text);
+        case CellValueRule::QoS:
+            if (text.empty() || text == "0" || text == "1" || text == "2") return std::string(text);
+            return std::nullopt;
+        case CellValueRule::CheckBox: {
+            const std::string value = trim(text);
+            if (value.empty()) return std::string();
+            for (const std::string_view ticked : {"Y", "YES", "TRUE", "1"}) {
+                if (equals_ignore_case(value, ticked)) return std::string(kCheckedText);
+            }
+            for (const std::string_view cleared : {"N", "NO", "FALSE", "0"}) {
+                if (equals_ignore_case(value, cleared)) return std::string(kClearedText);
+            }
+            return std::nullopt;
         }
-        for (const std::string_view cleared : {"N", "NO", "FALSE", "0"}) {
-            if (equals_ignore_case(value, cleared)) return std::string(kClearedText);
-        }
-        return std::nullopt;
-    }
     }
     return std::nullopt;
 }

@@ -13,13 +13,15 @@ namespace {
 // held against the library's own checks. A broker refuses a topic its publish or subscribe
 // check refuses, or one that is not valid MQTT UTF-8 (which also excludes control characters).
 bool library_refuses(const std::string& topic, TopicTableKind kind) {
-    const int syntax = kind == TopicTableKind::Publish ? mosquitto_pub_topic_check2(topic.data(), topic.size())
-                                                       : mosquitto_sub_topic_check2(topic.data(), topic.size());
-    return syntax != MOSQ_ERR_SUCCESS || mosquitto_validate_utf8(topic.data(), static_cast<int>(topic.size())) !=
-                                             MOSQ_ERR_SUCCESS;
+    const int syntax = kind == TopicTableKind::Publish
+                           ? mosquitto_pub_topic_check2(topic.data(), topic.size())
+                           : mosquitto_sub_topic_check2(topic.data(), topic.size());
+    return syntax != MOSQ_ERR_SUCCESS ||
+           mosquitto_validate_utf8(topic.data(), static_cast<int>(topic.size())) != MOSQ_ERR_SUCCESS;
 }
 
 TEST(TopicSyntax, AgreesWithTheMqttLibrary) {
+    // clang-format off
     const std::vector<std::string> topics = {
         "a", "plant/line1/temp", "/", "a//b", "/a/", "$SYS/broker", "ä/°C", "a b", " a",
         "+", "#", "a/+", "a/#", "+/+/c", "+/#", "a/+/#", "$share/g/a/+",
@@ -28,6 +30,7 @@ TEST(TopicSyntax, AgreesWithTheMqttLibrary) {
         std::string(kMaxTopicBytes, 'x'), std::string(kMaxTopicBytes + 1, 'x'),
         std::string(kMaxTopicBytes - 1, 'x') + "#", std::string(kMaxTopicBytes, 'x') + "/+",
     };
+    // clang-format on
     for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         for (const std::string& topic : topics) {
             SCOPED_TRACE(topic_table_element(kind) + (": " + topic.substr(0, 40)) + " (" +

@@ -20,11 +20,12 @@ using testing::RecordingPrompter;
 
 // A value as pasted into, or imported for, a check box or QoS cell, and what the cell takes.
 struct ValueCase {
-    const char* column;                 // publish attribute
+    const char* column;  // publish attribute
     const char* text;
     std::optional<const char*> stored;  // nothing: refused
 };
 
+// clang-format off
 const std::vector<ValueCase> kValueCases = {
     {"OnChange", "Y", "Y"},       {"OnChange", "n", "N"},       {"OnCMD", "TRUE", "Y"},
     {"OnCMD", "false", "N"},      {"OnTimer", "1", "Y"},        {"OnTimer", "0", "N"},
@@ -36,6 +37,7 @@ const std::vector<ValueCase> kValueCases = {
     {"QoS", " 1", {}},            {"QoS", "one", {}},
     {"DataType", "int", "int"},   {"Template", "any $X$ text", "any $X$ text"},
 };
+// clang-format on
 
 std::string refusal(const ValueCase& c) {
     const int message = std::string(c.column) == "QoS" ? 1248 : 1247;
@@ -59,10 +61,12 @@ TEST(TopicValues, APasteMapsOrRefusesCheckBoxAndQoSValues) {
             EXPECT_TRUE(prompter.texts().empty());
         } else {
             EXPECT_EQ(outcome, GridPasteOutcome::Refused);
-            EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[1249] + "\nrow 3, column " +
-                                                                  grid.cell(0, column) + ": " + refusal(c)});
+            EXPECT_EQ(prompter.texts(),
+                      std::vector<std::string>{english_messages()[1249] + "\nrow 3, column " +
+                                               grid.cell(0, column) + ": " + refusal(c)});
             for (std::size_t r = 0; r < grid.row_count(); ++r) {
-                for (std::size_t k = 0; k < grid.column_count(); ++k) ASSERT_EQ(grid.cell(r, k), before.cell(r, k));
+                for (std::size_t k = 0; k < grid.column_count(); ++k)
+                    ASSERT_EQ(grid.cell(r, k), before.cell(r, k));
             }
         }
     }
@@ -85,7 +89,8 @@ TEST(TopicValues, AnImportMapsOrRefusesCheckBoxAndQoSValues) {
         } else {
             row.replace(4, 3, c.text);
         }
-        const TopicCsvRead read = import_topic_csv(header + "\r\n" + row + "\r\n", TopicTableKind::Publish, messages);
+        const TopicCsvRead read =
+            import_topic_csv(header + "\r\n" + row + "\r\n", TopicTableKind::Publish, messages);
         const std::size_t column = *read.table.column_of(c.column);
         const bool qos = std::string(c.column) == "QoS";
         if (qos && (!c.stored || std::string(c.text).empty())) {
@@ -110,16 +115,20 @@ TEST(TopicValues, APasteListsEveryRefusedCellInOneBox) {
     RecordingPrompter prompter;
     // From QoS on: QoS, Data Type, Dimension, Position, Template, OnChange.
     const std::string block = "1000\tInt\t4\t0\t\tTRUE\r\n1\tInt\t4\t4\t\tx\r\n";
-    EXPECT_EQ(Grid_Paste_Block(grid, {7, grid_column_of(publish_column::QoS)}, block, english_messages(), prompter),
-              GridPasteOutcome::Refused);
+    EXPECT_EQ(
+        Grid_Paste_Block(grid, {7, grid_column_of(publish_column::QoS)}, block, english_messages(), prompter),
+        GridPasteOutcome::Refused);
     EXPECT_EQ(prompter.texts(),
-              std::vector<std::string>{english_messages()[1249] + "\nrow 7, column QoS: QoS takes 0, 1 or 2, not \"1000\""
-                                       "\nrow 8, column OnChange: " + refusal({"OnChange", "x", {}})});
+              std::vector<std::string>{english_messages()[1249] +
+                                       "\nrow 7, column QoS: QoS takes 0, 1 or 2, not \"1000\""
+                                       "\nrow 8, column OnChange: " +
+                                       refusal({"OnChange", "x", {}})});
 
     std::string many;
     for (int r = 0; r < 12; ++r) many += "maybe\r\n";
     prompter.clear();
-    EXPECT_EQ(Grid_Paste_Block(grid, {1, grid_column_of(publish_column::OnCMD)}, many, english_messages(), prompter),
+    EXPECT_EQ(Grid_Paste_Block(grid, {1, grid_column_of(publish_column::OnCMD)}, many, english_messages(),
+                               prompter),
               GridPasteOutcome::Refused);
     ASSERT_EQ(prompter.texts().size(), 1u);
     const std::string text = prompter.texts()[0];
@@ -132,11 +141,12 @@ TEST(TopicValues, APasteListsEveryRefusedCellInOneBox) {
 // Time. A refused check box and a failing check of the same row are both listed.
 TEST(TopicValues, AnImportChecksTheRowWithTheMappedValues) {
     const MessageTable& messages = english_messages();
-    const TopicCsvRead read = import_topic_csv("Topic,QoS,DataType,Dimension,Position,OnTimer,Time\r\n"
-                                               "a,1,Int,4,0,true,\r\n"
-                                               "b,9,Int,4,0,no,\r\n"
-                                               "c,1,,4,0,?,\r\n",
-                                               TopicTableKind::Publish, messages);
+    const TopicCsvRead read = import_topic_csv(
+        "Topic,QoS,DataType,Dimension,Position,OnTimer,Time\r\n"
+        "a,1,Int,4,0,true,\r\n"
+        "b,9,Int,4,0,no,\r\n"
+        "c,1,,4,0,?,\r\n",
+        TopicTableKind::Publish, messages);
     std::vector<std::string> errors;
     for (const TopicCsvError& e : read.errors) errors.push_back(topic_csv_error_text(e, messages));
     EXPECT_EQ(errors, (std::vector<std::string>{

@@ -104,8 +104,7 @@ const CommandRegistration registration{Command{
     "Shows which bytes of the input and output data areas each topic reads or writes, with "
     "rows past the area, subscribe rows writing the same bytes, topics given twice or refused "
     "by a broker, and rows beyond the bytes exchanged over EtherNet/IP; exit 0 (1 with --strict "
-    "when there is a warning), 2 when the "
-    "project cannot be read",
+    "when there is a warning), 2 when the project cannot be read",
     run_map}};
 
 }  // namespace
