@@ -210,6 +210,29 @@ private slots:
         QCOMPARE(r.grid(Sub).cell(1024, grid_column_of(kTopicColumn)), std::string("last"));
         click(r.dialog, "Btn_Cancel");
     }
+
+    // Cells copied from a spreadsheet: "TRUE" ticks a check box, a QoS of 1000 refuses the
+    // whole paste in one box naming the cell.
+    void aPasteTakesOnlyWhatTheCellsEditorCouldGive() {
+        EditorRig r;
+        r.open();
+        const std::size_t on_change = grid_column_of(publish_column::OnChange);
+        const std::size_t qos = grid_column_of(publish_column::QoS);
+        QGuiApplication::clipboard()->setText("TRUE\tno\r\n");
+        r.view(Pub).go_to({6, on_change});
+        r.key(Pub, QKeySequence::Paste);
+        QCOMPARE(r.grid(Pub).cell(6, on_change), std::string("Y"));
+        QCOMPARE(r.grid(Pub).cell(6, grid_column_of(publish_column::OnCMD)), std::string("N"));
+
+        QGuiApplication::clipboard()->setText("1000\tInt\r\n");
+        r.view(Pub).go_to({7, qos});
+        r.key(Pub, QKeySequence::Paste);
+        QCOMPARE(r.rig.prompter.errors(),
+                 QStringList{r.rig.msg(1249) + "\nrow 7, column QoS: " + r.rig.msg(1248).replace("%1", "1000")});
+        QCOMPARE(r.grid(Pub).cell(7, qos), std::string());
+        QCOMPARE(r.grid(Pub).cell(7, grid_column_of(publish_column::DataType)), std::string());
+        click(r.dialog, "Btn_Cancel");
+    }
 };
 
 QTEST_MAIN(TopicEditorToolsTest)
