@@ -13,6 +13,8 @@ public:
     virtual void error(const std::string& text) = 0;
     virtual void warning(const std::string& text) = 0;
     virtual bool question(const std::string& text) = 0;  // true for Yes
+    // A question about something that cannot be undone: No is the answer Return gives.
+    virtual bool question_default_no(const std::string& text) { return question(text); }
 };
 
 }  // namespace tessera

@@ -39,4 +39,17 @@ std::size_t write_data_map_warnings(const std::filesystem::path& project_folder,
     return lines.size();
 }
 
+std::size_t data_map_warning_count(const DataMap& map, const MessageTable& messages) {
+    return data_map_warnings(map, messages).size();
+}
+
+std::size_t project_data_map_warning_count(const std::filesystem::path& project_folder,
+                                           const MessageTable& messages) {
+    try {
+        return data_map_warning_count(load_project_data_map(project_folder).map, messages);
+    } catch (const ProjectError&) {
+        return 0;
+    }
+}
+
 }  // namespace tessera

@@ -1,11 +1,13 @@
 #include "mqtt_topics/topic_editor.h"
 
+#include "common/project_error.h"
 #include "common/prompter.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_checks.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
+#include "pargen/damaged_copy.h"
 
 namespace tessera {
 
@@ -13,11 +15,22 @@ namespace {
 
 constexpr int kDeleteRowQuestion = 723;
 
+bool same_data(const GridModel& a, const GridModel& b) {
+    for (std::size_t r = 1; r <= a.last_row(); ++r) {
+        for (std::size_t c = 1; c < a.column_count(); ++c) {
+            if (a.cell(r, c) != b.cell(r, c)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 TopicEditor::TopicEditor()
     : pub_(make_topic_grid(TopicTableKind::Publish)),
-      sub_(make_topic_grid(TopicTableKind::Subscribe)) {}
+      sub_(make_topic_grid(TopicTableKind::Subscribe)),
+      pub_loaded_(pub_),
+      sub_loaded_(sub_) {}
 
 void TopicEditor::set_headers(const MessageTable& messages) {
     set_topic_grid_headers(pub_, messages);
@@ -32,12 +45,22 @@ std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_fi
     TopicFileLoad loaded = load_topic_file(topic_file);
     fill_topic_grid(pub_, loaded.tables.publish);
     fill_topic_grid(sub_, loaded.tables.subscribe);
+    pub_loaded_ = pub_;
+    sub_loaded_ = sub_;
+    file_damaged_ = !loaded.problems.empty();
+    if (file_damaged_) loaded.problems.back() += MessageText(topic_editor_message::kDamagedKeptOnOk);
     return std::move(loaded.problems);
+}
+
+bool TopicEditor::changed() const { return !same_data(pub_, pub_loaded_) || !same_data(sub_, sub_loaded_); }
+
+bool TopicEditor::confirm_discard(const MessageTable& messages, Prompter& prompter) const {
+    return !changed() || prompter.question(messages[topic_editor_message::kDiscardChanges]);
 }
 
 bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
                              Prompter& prompter) {
-    if (!prompter.question(messages[kDeleteRowQuestion] + std::to_string(row))) return false;
+    if (!prompter.question_default_no(messages[kDeleteRowQuestion] + std::to_string(row))) return false;
     Grid_Delete_Row(row, grid(kind));
     return true;
 }
@@ -76,6 +99,11 @@ TopicTables TopicEditor::tables() const {
 
 bool TopicEditor::confirm(const MessageTable& messages, Prompter& prompter) const {
     using namespace topic_editor_message;
+    const TopicCheckResult result = Check_Topic_Tables(tables());
+    if (!result.ok()) {
+        prompter.error(result.text(messages));
+        return false;
+    }
     for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         const std::size_t lost = first_row_lost_on_save(grid(kind));
         if (lost == 0) continue;
@@ -84,16 +112,21 @@ bool TopicEditor::confirm(const MessageTable& messages, Prompter& prompter) cons
             return false;
         }
     }
-    const TopicCheckResult result = Check_Topic_Tables(tables());
-    if (!result.ok()) {
-        prompter.error(result.text(messages));
-        return false;
-    }
     return true;
 }
 
-void TopicEditor::save(const std::filesystem::path& topic_file) const {
+void TopicEditor::save(const std::filesystem::path& topic_file) {
+    if (file_damaged_) {
+        try {
+            keep_damaged_copy(topic_file);
+        } catch (const ProjectError& e) {
+            throw ProjectError(MessageText(topic_editor_message::kDamagedNotKept) + e.message());
+        }
+    }
     save_topic_file(topic_file, tables());
+    file_damaged_ = false;
+    pub_loaded_ = pub_;
+    sub_loaded_ = sub_;
 }
 
 }  // namespace tessera

@@ -23,6 +23,12 @@ inline constexpr int kInsertLosesLastRow = 770;
 inline constexpr int kRowsLostPublish = 771;
 inline constexpr int kRowsLostSubscribe = 772;
 inline constexpr int kRowsLostEnd = 773;
+// Cancel, Escape or the close box while the tables differ from what was loaded.
+inline constexpr int kDiscardChanges = 1200;
+// Added to the warning about a topic file that could not be read as it was.
+inline constexpr int kDamagedKeptOnOk = 1201;
+// OK could not keep the damaged file; %1: the reason.
+inline constexpr int kDamagedNotKept = 1202;
 }  // namespace topic_editor_message
 
 // What the topic editor (TFMQTT_Set_Topic) does between its opening and its closing, without
@@ -43,12 +49,22 @@ public:
 
     // The opening: both grids numbered and emptied, hidden cells included, then filled from the
     // topic file (publish row k into row k of the publish grid, and so on); the copy flags
-    // cleared. Returns the problems met while reading the file (none for a missing file).
+    // cleared. Returns the problems met while reading the file (none for a missing file). A
+    // file with problems counts as damaged: the warnings end with kDamagedKeptOnOk, and the
+    // save keeps the file's bytes beside it first (MQTT_Set_Topic.xml.damaged).
     std::vector<MessageText> open(const std::filesystem::path& topic_file);
+    bool file_damaged() const { return file_damaged_; }
+
+    // Whether a data cell of either grid differs from what the opening (or the last save) put
+    // there: what Cancel would throw away.
+    bool changed() const;
+    // Cancel, Escape or the close box: true when the edits may go, after question 1200 when
+    // there are any.
+    bool confirm_discard(const MessageTable& messages, Prompter& prompter) const;
 
     // Row buttons, on a data row of the grid of the table kind. Each returns true when the
     // grid changed.
-    // Delete Row: asks 723 followed by the row number; Yes deletes.
+    // Delete Row: asks 723 followed by the row number, No the default answer; Yes deletes.
     bool delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
                     Prompter& prompter);
     // Insert Row: asks 770 first when the last row holds data (it would be lost).
@@ -68,18 +84,23 @@ public:
     // Both grids as tables, every data row.
     TopicTables tables() const;
 
-    // OK before saving: when rows after the end of a table hold data, asks whether to save
-    // without them (771/772, the row, 773); then runs the checks (Check_Topic_Tables) and
-    // shows the first failure as an error. True when the tables may be saved.
+    // OK before saving: runs the checks (Check_Topic_Tables) and shows the first failure as an
+    // error; only tables that pass are then asked about rows after the end of a table that hold
+    // data and would not be saved (771/772, the row, 773). True when the tables may be saved.
     bool confirm(const MessageTable& messages, Prompter& prompter) const;
 
-    // Writes the tables to the topic file (the rows up to each table's end). Throws ProjectError
-    // when the file cannot be written; the old file then stays as it was.
-    void save(const std::filesystem::path& topic_file) const;
+    // Writes the tables to the topic file (the rows up to each table's end); a damaged file is
+    // first kept as its damaged copy. Throws ProjectError when the copy (kDamagedNotKept before
+    // the reason) or the file cannot be written; the old file then stays as it was. Afterwards
+    // the saved grids are the ones changed() compares with.
+    void save(const std::filesystem::path& topic_file);
 
 private:
     GridModel pub_;
     GridModel sub_;
+    GridModel pub_loaded_;
+    GridModel sub_loaded_;
+    bool file_damaged_ = false;
 };
 
 }  // namespace tessera

@@ -4,6 +4,7 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "common/xml.h"
 #include "mqtt_topics/topic_file_structure.h"
 
@@ -21,6 +22,22 @@ constexpr const char* kVersionComment = "SW_VERSION = 1.003";
 constexpr int kMissingTableMessage = 58;  // %2: the table's element
 constexpr int kRowsLeftOutMessage = 59;   // %2: the rows in the file, %3: the table's element
 constexpr int kNoElementMessage = 60;
+constexpr int kNotUtf8Message = 1203;     // %2: the table's element, %3: its rows ("2, 7")
+
+// The rows (from 1) of a table that hold a field whose bytes are not UTF-8: the editor would
+// show such characters as replacement marks and save what it shows.
+std::string rows_not_utf8(const TopicTable& table) {
+    std::string rows;
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        for (std::size_t c = 0; c < table.columns().size(); ++c) {
+            if (is_valid_utf8(table.cell(r, c))) continue;
+            if (!rows.empty()) rows += ", ";
+            rows += std::to_string(r + 1);
+            break;
+        }
+    }
+    return rows;
+}
 
 void read_table(pugi::xml_node root, TopicTable& table, const std::string& source_name,
                 std::vector<MessageText>& problems) {
@@ -42,6 +59,9 @@ void read_table(pugi::xml_node root, TopicTable& table, const std::string& sourc
         });
     if (rows_in_file > table.row_count()) {
         problems.push_back(MessageText(kRowsLeftOutMessage, {source_name, std::to_string(rows_in_file), element}));
+    }
+    if (std::string rows = rows_not_utf8(table); !rows.empty()) {
+        problems.push_back(MessageText(kNotUtf8Message, {source_name, element, std::move(rows)}));
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/project_error.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_editor.h"
 #include "mqtt_topics/topic_file.h"
@@ -123,6 +125,7 @@ TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowW
     EXPECT_EQ(g.cell(4, 1), "five");
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Are you sure to delete the Row number 5",
                                                           "Are you sure to delete the Row number 4"}));
+    EXPECT_TRUE(prompter.shown()[0].default_no);  // Return keeps the row
 
     prompter.clear();
     EXPECT_TRUE(editor.insert_row(Sub, 1, english_messages(), prompter));  // nothing to lose: no question
@@ -189,6 +192,117 @@ TEST(TopicEditorConfirm, AFailingRowShowsExactlyOneErrorAndEmptyTablesSaveTwoEmp
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
     EXPECT_EQ(prompter.shown()[0].text, "Error row 1!! [MQTT Subscribe] Data Type must be selected");
+}
+
+TEST(TopicEditorConfirm, ChecksRunFirstAndOnlyTablesThatPassAreAskedAboutDroppedRows) {
+    TopicEditor editor;
+    GridModel& g = editor.grid(Pub);
+    g.set_cell(1, 1, "t");  // no Data Type: fails
+    g.set_cell(3, grid_column_of(publish_column::Mnemonic), "after the end");
+    RecordingPrompter prompter;
+    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error row 1" + english_messages()[752]});
+
+    fill_topic_grid(g, [] {
+        TopicTable t(Pub);
+        t.append_row(full_publish_row(1));
+        return t;
+    }());
+    g.set_cell(3, grid_column_of(publish_column::Mnemonic), "after the end");
+    prompter.clear();
+    prompter.answer_next(false);
+    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Question);
+}
+
+TEST(TopicEditorDiscard, AsksOnlyWhenACellDiffersFromWhatWasLoadedOrSaved) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    TopicTables t;
+    t.publish.append_row(full_publish_row(1));
+    save_topic_file(file, t);
+    TopicEditor editor;
+    editor.open(file);
+    RecordingPrompter prompter;
+    EXPECT_FALSE(editor.changed());
+    EXPECT_TRUE(editor.confirm_discard(english_messages(), prompter));
+    EXPECT_TRUE(prompter.shown().empty());
+
+    // Typed and typed back: nothing to lose.
+    const std::size_t topic = grid_column_of(publish_column::Topic);
+    editor.grid(Pub).set_cell(1, topic, "other");
+    editor.grid(Pub).set_cell(1, topic, "p1.0");
+    EXPECT_FALSE(editor.changed());
+
+    struct Case {
+        TopicTableKind kind;
+        std::size_t row, column;
+    };
+    for (const Case& c : {Case{Pub, 1, grid_column_of(publish_column::IPAddress)},  // a hidden field
+                          Case{Sub, 1024, grid_column_of(subscribe_column::Mnemonic)}}) {
+        editor.open(file);
+        editor.grid(c.kind).set_cell(c.row, c.column, "edited");
+        EXPECT_TRUE(editor.changed());
+        prompter.clear();
+        prompter.answer_next(false);
+        EXPECT_FALSE(editor.confirm_discard(english_messages(), prompter));
+        prompter.answer_next(true);
+        EXPECT_TRUE(editor.confirm_discard(english_messages(), prompter));
+        EXPECT_EQ(prompter.texts(), (std::vector<std::string>(2, "Discard the changes to the topic tables?")));
+    }
+
+    // Saved edits are what the next Cancel compares with.
+    editor.open(file);
+    editor.grid(Pub).set_cell(1, topic, "saved");
+    editor.save(file);
+    EXPECT_FALSE(editor.changed());
+}
+
+// The file of the report: two readable rows, then cut off.
+constexpr const char* kDamagedFile =
+    "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a/1\" DataType=\"Int\"/><row Topic=\"a/2\"/></MQTT_Pub";
+
+TEST(TopicEditorDamagedFile, OkKeepsTheDamagedFileBesideTheNewOneAndTheWarningSaysSo) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    const auto copy = dir / "MQTT_Set_Topic.xml.damaged";
+    write_bytes(file, kDamagedFile);
+    TopicEditor editor;
+    const std::vector<MessageText> problems = editor.open(file);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_TRUE(editor.file_damaged());
+    const std::string last = english_messages().text(problems.back());
+    EXPECT_NE(last.find("MQTT_Set_Topic.xml.damaged"), std::string::npos) << last;
+
+    editor.save(file);
+    EXPECT_EQ(read_bytes(copy), kDamagedFile);
+    EXPECT_TRUE(load_topic_file(file).problems.empty());
+    EXPECT_FALSE(editor.file_damaged());
+
+    // A sound file keeps no copy, and leaves an older copy alone.
+    write_bytes(copy, "older");
+    EXPECT_TRUE(editor.open(file).empty());
+    EXPECT_FALSE(editor.file_damaged());
+    editor.save(file);
+    EXPECT_EQ(read_bytes(copy), "older");
+}
+
+TEST(TopicEditorDamagedFile, ACopyThatCannotBeWrittenSavesNothing) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    write_bytes(file, kDamagedFile);
+    std::filesystem::create_directories(dir / "MQTT_Set_Topic.xml.damaged" / "in the way");
+    TopicEditor editor;
+    editor.open(file);
+    try {
+        editor.save(file);
+        FAIL() << "saved over a damaged file without its copy";
+    } catch (const ProjectError& e) {
+        EXPECT_EQ(e.message().parts.front().index, topic_editor_message::kDamagedNotKept);
+    }
+    EXPECT_EQ(read_bytes(file), kDamagedFile);
+    EXPECT_TRUE(editor.file_damaged());
 }
 
 }  // namespace

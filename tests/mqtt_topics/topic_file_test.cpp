@@ -208,6 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"NotWellFormed",
                     "<MQTT_Set_Topic><MQTT_Publish>" + rows(1) + "</MQTT_Set_Topic>",
                     {}, {}, {"not valid XML"}},
+        // Bytes that are not UTF-8 (Windows-1252 text, a cut sequence): shown as marks, so
+        // each table's rows are named.
+        ForeignCase{"BytesThatAreNotUtf8",
+                    "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"ok\"/><row Topic=\"caf\xE9\"/>"
+                    "<row Topic=\"t\" Mnemonic=\"\xC3\"/></MQTT_Publish>"
+                    "<MQTT_Subscribe><row Topic=\"s\" InputTemplate=\"\xFF\"/></MQTT_Subscribe></MQTT_Set_Topic>",
+                    {"ok", "caf\xE9", "t"}, {"s"}, {"MQTT_Publish, rows 2, 3;", "MQTT_Subscribe, rows 1;"}},
         ForeignCase{"EmptyFile", "", {}, {}, {"not valid XML"}},
         ForeignCase{"OnlyAComment", "<!-- nothing -->", {}, {}, {"not valid XML"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -21,6 +21,12 @@ bool RecordingPrompter::question(const std::string& text) {
     return yes;
 }
 
+bool RecordingPrompter::question_default_no(const std::string& text) {
+    const bool yes = question(text);
+    shown_.back().default_no = true;
+    return yes;
+}
+
 std::vector<std::string> RecordingPrompter::texts() const {
     std::vector<std::string> out;
     for (const Shown& s : shown_) out.push_back(s.text);
