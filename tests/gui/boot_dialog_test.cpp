@@ -27,7 +27,9 @@
 #include "project/project_banks.h"
 #include "project/sent_images.h"
 #include "support/fake_clock.h"
+#include "mqtt_topics/topic_file.h"
 #include "support/gui/gui_test_support.h"
+#include "support/topic_rows.h"
 #include "update/echo_client.h"
 #include "update/gui/boot_dialog.h"
 #include "update/job_file.h"
@@ -252,6 +254,33 @@ private slots:
             QCOMPARE(rig.dialog->typed_address(), std::string("7.x..9"));
             d.close();
         }
+    }
+
+    // The warnings of the Data Map reach the user before Execute, counted at each showing.
+    void showsHowManyWarningsTheTopicTablesHave() {
+        BootRig rig;
+        TFBoot& d = *rig.dialog;
+        d.show();
+        QCOMPARE(d.topic_warnings(), QString());  // a new project has none
+
+        TopicTables tables;
+        for (const char* topic : {"s/1", "s/2", "s/3"}) {
+            tables.subscribe.append_row(mapped_row(tables.subscribe, topic, "10", "4"));  // the same bytes
+        }
+        struct Case {
+            std::size_t rows;
+            QString shown;
+        };
+        for (const Case& c : {Case{2, QString::fromStdString(rig.state.msg(1209))},
+                              Case{3, QString::fromStdString(rig.state.msg(1208)).replace("%1", "3")}}) {
+            TopicTables some = tables;
+            while (some.subscribe.row_count() > c.rows) some.subscribe.erase_row(some.subscribe.row_count() - 1);
+            save_topic_file(rig.state.Topic_File, some);
+            d.close();
+            d.show();
+            QCOMPARE(d.topic_warnings(), c.shown);
+        }
+        d.close();
     }
 
     void restoringTheMinimisedDialogKeepsWhatWasTyped() {

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/gui/application.h"
@@ -135,8 +136,10 @@ private slots:
             bool folder;
             QString shown;
         };
-        for (const Case& c : {Case{false, "Die Datei " + file + " ist kein XML: Start-end tags mismatch"},
-                              Case{true, file + " ist ein Ordner"}}) {
+        // The warning ends saying that OK keeps the damaged file.
+        const QString kept = e.rig.msg(topic_editor_message::kDamagedKeptOnOk);
+        for (const Case& c : {Case{false, "Die Datei " + file + " ist kein XML: Start-end tags mismatch" + kept},
+                              Case{true, file + " ist ein Ordner" + kept}}) {
             fs::remove_all(e.topic_file());
             if (c.folder) fs::create_directories(e.topic_file());
             else write_bytes(e.topic_file(), "<MQTT_Set_Topic><MQTT_Publish>");
@@ -149,6 +152,17 @@ private slots:
             click(e.dialog, "Btn_Cancel");
         }
         fs::remove_all(e.topic_file());
+
+        // OK keeps the damaged file's bytes beside the new file.
+        const std::string damaged = "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a/1\"/><row Topic=\"a/2\"/></MQTT_Pu";
+        write_bytes(e.topic_file(), damaged);
+        e.rig.prompter.clear();
+        e.open();
+        QTRY_COMPARE(e.rig.prompter.texts().size(), 1);
+        click(e.dialog, "Btn_OK");
+        QVERIFY(!e.dialog->isVisible());
+        QCOMPARE(read_bytes(fs::path(e.topic_file()) += ".damaged"), damaged);
+        QVERIFY(load_topic_file(e.topic_file()).problems.empty());
     }
 
     void opensWithoutAFileOnTwoEmptyNumberedTablesAndThePublishPage() {
@@ -183,7 +197,7 @@ private slots:
                                          Qt::ToolTipRole).toString(),
                  r.rig.msg(732));
         QVERIFY(r.view(Sub).isColumnHidden(static_cast<int>(grid_column_of(subscribe_column::Retained))));
-        QCOMPARE(child<QPushButton>(r.dialog, "Btn_PasteRow")->toolTip(), r.rig.msg(713));
+        QVERIFY(child<QPushButton>(r.dialog, "Btn_PasteRow")->toolTip().startsWith(r.rig.msg(713)));
 
         click(r.dialog, "Btn_OK");  // empty tables save two empty table elements
         QVERIFY(!r.dialog->isVisible());
@@ -250,6 +264,55 @@ private slots:
         click(r.dialog, "Btn_InsRow");
         QCOMPARE(r.cell(Pub, 1024, 1), QString("last"));
         QCOMPARE(r.rig.prompter.texts(), (QStringList{r.rig.msg(723) + "2", r.rig.msg(770)}));
+        QVERIFY(r.rig.prompter.shown().front().default_no);  // Return keeps the row
+        r.rig.prompter.answer_next(true);  // discard
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    void rowButtonKeysActOnTheCurrentRowAndAreShownInTheHints() {
+        EditorRig r;
+        r.open();
+        r.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.dialog));
+        struct Case {
+            const char* button;
+            int hint;
+            QKeySequence keys;
+        };
+        const Case cases[] = {
+            {"Btn_DelRow", 710, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+            {"Btn_InsRow", 711, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert)},
+            {"Btn_CopyRow", 712, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+            {"Btn_PasteRow", 713, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(child<QPushButton>(r.dialog, c.button)->toolTip(),
+                     r.rig.msg(c.hint) + " (" + c.keys.toString(QKeySequence::NativeText) + ")");
+        }
+        const auto press = [&](const QKeySequence& keys) {
+            const QKeyCombination k = keys[0];
+            QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+        };
+        EditGridView& v = r.view(Pub);
+        const int mnemonic = pub_col(publish_column::Mnemonic);
+        r.set_cell(Pub, 3, 1, "three");
+        v.setFocus();
+        v.go_to({3, static_cast<std::size_t>(mnemonic)});
+        press(cases[2].keys);  // copy row 3
+        QTest::keyClick(&v, Qt::Key_Down);
+        press(cases[3].keys);  // paste into row 4
+        QCOMPARE(r.cell(Pub, 4, 1), QString("three"));
+        press(cases[1].keys);  // insert at row 4
+        QCOMPARE(r.cell(Pub, 4, 1), QString());
+        QCOMPARE(r.cell(Pub, 5, 1), QString("three"));
+        r.rig.prompter.answer_next(true);
+        press(cases[0].keys);  // delete row 4
+        QCOMPARE(r.cell(Pub, 4, 1), QString("three"));
+        QCOMPARE(r.rig.prompter.texts(), QStringList{r.rig.msg(723) + "4"});
+        // The keys left the grid with the focus and the cell where they were.
+        QCOMPARE(QApplication::focusWidget(), &v);
+        QCOMPARE(v.current_cell(), (GridCell{4, static_cast<std::size_t>(mnemonic)}));
+        r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_Cancel");
     }
 
@@ -303,6 +366,7 @@ private slots:
         QTest::keyClick(&r.view(Pub), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(*typed);
         QVERIFY(r.cell(Pub, 1, column).contains("!"));
+        r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_Cancel");
     }
 
@@ -422,23 +486,78 @@ private slots:
         QVERIFY(r.dialog->isVisible());
         QCOMPARE(r.rig.home.tree(), before);
         QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::Dimension)), QString("2"));  // edits kept
+        r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_Cancel");
     }
 
-    void cancelDiscardsEditsAndALoadOkRoundTripKeepsHiddenFields() {
+    void cancelEscapeAndTheCloseBoxAskBeforeEditsAreDiscarded() {
         EditorRig r;
         write_bytes(r.topic_file(), kHiddenFieldsFile);
         r.open();
         QCOMPARE(r.cell(Pub, 1, pub_col(publish_column::InputTemplate)), QString("in <x>"));
-        r.set_cell(Pub, 1, 1, "changed");
-        click(r.dialog, "Btn_Cancel");
-        QCOMPARE(file_bytes(r.topic_file()), std::string(kHiddenFieldsFile));
+        // Without edits nothing is asked.
+        QTest::keyClick(&r.view(Pub), Qt::Key_Escape);
+        QVERIFY(!r.dialog->isVisible());
+        QVERIFY(r.rig.prompter.texts().isEmpty());
+
+        struct Case {
+            const char* how;
+            std::function<void()> leave;
+        };
+        const Case cases[] = {
+            {"Cancel", [&] { click(r.dialog, "Btn_Cancel"); }},
+            {"Escape", [&] { QTest::keyClick(&r.view(Sub), Qt::Key_Escape); }},
+            {"close box", [&] { r.dialog->close(); }},
+        };
+        for (const Case& c : cases) {
+            r.open();
+            r.set_cell(Sub, 1, 1, "changed");
+            r.rig.prompter.clear();
+            r.rig.prompter.answer_next(false);
+            c.leave();
+            QVERIFY2(r.dialog->isVisible(), c.how);  // No: the edits stay
+            QCOMPARE(r.cell(Sub, 1, 1), QString("changed"));
+            r.rig.prompter.answer_next(true);
+            c.leave();
+            QVERIFY2(!r.dialog->isVisible(), c.how);
+            QCOMPARE(r.rig.prompter.texts(), QStringList(2, r.rig.msg(1200)));
+            QCOMPARE(file_bytes(r.topic_file()), std::string(kHiddenFieldsFile));
+        }
+
+        // Escape in an open cell editor only takes back that cell.
+        r.open();
+        r.view(Pub).setFocus();
+        r.view(Pub).go_to({1, 1});
+        QTest::keyClicks(&r.view(Pub), "x");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(r.dialog->isVisible());
+        QCOMPARE(r.cell(Pub, 1, 1), QString("a/b"));
 
         r.open();
         QCOMPARE(r.cell(Pub, 1, 1), QString("a/b"));
         click(r.dialog, "Btn_OK");
         QVERIFY(!r.dialog->isVisible());
         QCOMPARE(QString::fromStdString(file_bytes(r.topic_file())), QString(kHiddenFieldsFile));
+    }
+
+    // A click on the cell that is already current, and typing at once (within the double-click
+    // time): every character reaches that cell, and no key searches the grid for a row.
+    void typingRightAfterAClickOnTheCurrentCellKeepsEveryKey() {
+        EditorRig r;
+        r.open();
+        r.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.dialog));
+        r.set_cell(Pub, 1, 1, "dew");  // what a search for "de" would find
+        EditGridView& v = r.view(Pub);
+        v.setFocus();
+        v.go_to({3, 1});
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, r.centre_of(Pub, 3, 1));
+        for (const char c : std::string("def/y")) QTest::keyClick(QApplication::focusWidget(), c);  // as typed
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(r.cell(Pub, 3, 1), QString("def/y"));  // Enter commits once the key is handled
+        QCOMPARE(r.cell(Pub, 1, 1), QString("dew"));
+        r.rig.prompter.answer_next(true);
+        click(r.dialog, "Btn_Cancel");
     }
 
     void enterMovesOverShownColumnsWithTheJumpOption() {
@@ -463,6 +582,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(v.current_cell(), (GridCell{1, grid_column_of(publish_column::Retained)}));
         QCOMPARE(r.cell(Pub, 1, 1), QString("x"));
+        r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_Cancel");
     }
 };

@@ -114,9 +114,32 @@ private slots:
         QCOMPARE(r.view(Sub).current_cell().row, std::size_t{2});
 
         const std::string before = read_bytes(r.rig.state.Topic_File);
+        r.rig.prompter.answer_next(true);  // discard the edits
         click(r.dialog, "Btn_Cancel");
         QVERIFY(!map.isVisible());
         QCOMPARE(read_bytes(r.rig.state.Topic_File), before);
+    }
+
+    void theWarningCountInTheButtonPanelFollowsTheTablesAndOpensTheMap() {
+        EditorRig r;
+        r.open();
+        QPushButton& line = r.tools().warnings_line();
+        QCOMPARE(line.objectName(), QString("Btn_MapWarnings"));
+        QTRY_VERIFY(line.isVisible());  // the two subscribe rows write the same bytes
+        QCOMPARE(line.text(), r.rig.msg(1206));
+        r.set_cell(Pub, 4, publish_column::Topic, "p/4");
+        r.set_cell(Pub, 4, publish_column::Position, "1438");
+        r.set_cell(Pub, 4, publish_column::Dimension, "4");
+        QTRY_COMPARE(line.text(), r.rig.msg(1205).replace("%1", "2"));
+
+        QTest::mouseClick(&line, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&r.tools().data_map()));
+
+        r.set_cell(Pub, 4, publish_column::Position, "8");
+        r.set_cell(Sub, 2, subscribe_column::Position, "20");
+        QTRY_VERIFY(!line.isVisible());
+        r.rig.prompter.answer_next(true);  // discard the edits
+        click(r.dialog, "Btn_Cancel");
     }
 
     void exportWritesTheGridAndImportReplacesItUntilCancel() {
@@ -168,6 +191,7 @@ private slots:
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("new/1"));
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(2, grid_column_of(kTopicColumn))), QString());
         QCOMPARE(QString::fromStdString(r.grid(Sub).cell(1, grid_column_of(kTopicColumn))), QString("s/1"));
+        r.rig.prompter.answer_next(true);  // discard the edits
         click(r.dialog, "Btn_Cancel");
         QCOMPARE(read_bytes(r.rig.state.Topic_File), before);
     }
@@ -194,6 +218,7 @@ private slots:
                 QCOMPARE(r.grid(Pub).cell(10 + row, c), r.grid(Pub).cell(1 + row, c));
             }
         }
+        r.rig.prompter.answer_next(true);  // discard the edits
         click(r.dialog, "Btn_Cancel");
     }
 
@@ -208,6 +233,7 @@ private slots:
         QCOMPARE(r.rig.prompter.errors(), QStringList{r.rig.msg(1188)});
         QCOMPARE(r.grid(Sub).cell(1023, grid_column_of(kTopicColumn)), std::string());
         QCOMPARE(r.grid(Sub).cell(1024, grid_column_of(kTopicColumn)), std::string("last"));
+        r.rig.prompter.answer_next(true);  // discard the edits
         click(r.dialog, "Btn_Cancel");
     }
 

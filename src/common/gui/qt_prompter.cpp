@@ -18,11 +18,11 @@ std::string QtPrompter::message(int index) const {
     return messages_ != nullptr ? (*messages_)[index] : std::string(english_default(index));
 }
 
-int QtPrompter::show_box(int icon, int title, const std::string& text, bool yes_no) const {
+int QtPrompter::show_box(int icon, int title, const std::string& text, bool yes_no, bool default_no) const {
     const QMessageBox::StandardButtons buttons = yes_no ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), to_qstring(message(title)), to_qstring(text), buttons, owner());
     box.setTextFormat(Qt::PlainText);  // message texts come from files: never markup
-    box.setDefaultButton(yes_no ? QMessageBox::Yes : QMessageBox::Ok);
+    box.setDefaultButton(yes_no ? (default_no ? QMessageBox::No : QMessageBox::Yes) : QMessageBox::Ok);
     box.setObjectName(QStringLiteral("MessageBox"));
     const auto caption = [&](QMessageBox::StandardButton which, int index) {
         if (QAbstractButton* button = box.button(which)) button->setText(caption_text(message(index)));
@@ -39,6 +39,10 @@ void QtPrompter::warning(const std::string& text) { show_box(QMessageBox::Warnin
 
 bool QtPrompter::question(const std::string& text) {
     return show_box(QMessageBox::Question, kQuestionTitle, text, true) == QMessageBox::Yes;
+}
+
+bool QtPrompter::question_default_no(const std::string& text) {
+    return show_box(QMessageBox::Question, kQuestionTitle, text, true, true) == QMessageBox::Yes;
 }
 
 }  // namespace tessera::gui

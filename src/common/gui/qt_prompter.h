@@ -15,7 +15,8 @@ namespace tessera::gui {
 
 // The message boxes a user sees: modal, over the topmost modal dialog when one is open,
 // otherwise over the given window. Errors carry the critical icon and an OK button, warnings
-// the warning icon and OK, questions Yes and No. Titles and buttons are texts of the message
+// the warning icon and OK, questions Yes and No (Yes the default, or No for a question about
+// something that cannot be undone). Titles and buttons are texts of the message
 // table once one is set (the English defaults before).
 class QtPrompter final : public Prompter {
 public:
@@ -35,11 +36,12 @@ public:
     void error(const std::string& text) override;
     void warning(const std::string& text) override;
     bool question(const std::string& text) override;
+    bool question_default_no(const std::string& text) override;
 
 private:
     QWidget* owner() const;
     std::string message(int index) const;
-    int show_box(int icon, int title, const std::string& text, bool yes_no) const;
+    int show_box(int icon, int title, const std::string& text, bool yes_no, bool default_no = false) const;
 
     QPointer<QWidget> parent_;
     const MessageTable* messages_ = nullptr;

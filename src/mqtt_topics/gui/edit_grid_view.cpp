@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "common/gui/qt_text.h"
@@ -29,8 +32,15 @@ EditGridView::EditGridView(GridTableModel& model, Options options, QWidget* pare
     setItemDelegate(new GridCellDelegate(model_.grid(), this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    // A click on the current cell opens its editor through delayed_edit_, not the view's own
+    // delayed editing: while that waits, the view drops typed keys.
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::AnyKeyPressed);
+    delayed_edit_ = new QTimer(this);
+    delayed_edit_->setSingleShot(true);
+    connect(delayed_edit_, &QTimer::timeout, this, [this] {
+        if (state() != QAbstractItemView::EditingState && currentIndex().isValid()) edit(currentIndex());
+    });
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -98,32 +108,86 @@ bool EditGridView::jump_from_current() {
 }
 
 void EditGridView::keyPressEvent(QKeyEvent* event) {
+    delayed_edit_->stop();  // a key after a click: the key opens the editor, and is kept
     const int key = event->key();
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (event->modifiers() & Qt::ControlModifier) {
+        if (control) {
             const GridCell cell = current_cell();
             if (cell.row >= 1 && on_cell_double_click) on_cell_double_click(cell);
-            event->accept();
-            return;
+        } else if (state() == QAbstractItemView::EditingState) {
+            // Passed on by an open cell editor: the delegate commits and closes it, and the
+            // move follows from closeEditor, once.
+        } else if (!jump_from_current()) {
+            QTableView::keyPressEvent(event);
         }
-        if (!jump_from_current()) QTableView::keyPressEvent(event);
         event->accept();  // never the dialog's default button
         return;
     }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // Ctrl+Tab belongs to the pages around the grid; Tab and Shift+Tab walk the row and
+        // leave the grid at its ends, instead of walking every row of the table.
+        if (control || !tab_within_row(key == Qt::Key_Tab)) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        return;
+    }
     if (key == Qt::Key_Escape) {
-        event->accept();  // an Escape meant for a cell never discards the whole dialog
+        // An open cell editor takes its own Escape; here it is the dialog's (Cancel).
+        event->ignore();
         return;
     }
     QTableView::keyPressEvent(event);
 }
 
-void EditGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    QTableView::closeEditor(editor, hint);
-    // Enter in a cell editor commits it (SubmitModelCache); with the jump option it then moves on.
-    if (hint == QAbstractItemDelegate::SubmitModelCache) jump_from_current();
+bool EditGridView::tab_within_row(bool forward) {
+    const GridCell cell = current_cell();
+    const std::vector<std::size_t>& shown = model_.grid().shown_data_columns();
+    if (cell.row < 1 || shown.empty()) return false;
+    const auto place = std::find(shown.begin(), shown.end(), cell.column);
+    if (place == shown.end()) return false;
+    if (forward) {
+        if (std::next(place) == shown.end()) return false;
+        go_to({cell.row, *std::next(place)});
+    } else {
+        if (place == shown.begin()) return false;
+        go_to({cell.row, *std::prev(place)});
+    }
+    return true;
 }
 
+void EditGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // A delegate may ask to close an editor the view already closed (a queued commit after
+    // the current cell moved): that is no second Enter.
+    const bool was_open = state() == QAbstractItemView::EditingState;
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell editor commits it (SubmitModelCache); with the jump option it then moves on.
+    if (was_open && hint == QAbstractItemDelegate::SubmitModelCache) jump_from_current();
+}
+
+void EditGridView::mousePressEvent(QMouseEvent* event) {
+    delayed_edit_->stop();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    pressed_on_current_ = index.isValid() && index == currentIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void EditGridView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (pressed_on_current_ && event->button() == Qt::LeftButton && index.isValid() && index == currentIndex() &&
+        state() != QAbstractItemView::EditingState) {
+        delayed_edit_->start(QApplication::doubleClickInterval());
+    }
+    pressed_on_current_ = false;
+}
+
+void EditGridView::keyboardSearch(const QString&) {}
+
 void EditGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    delayed_edit_->stop();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && event->button() == Qt::LeftButton && on_cell_double_click) {
         setCurrentIndex(index);

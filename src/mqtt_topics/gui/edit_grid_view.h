@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QTimer;
+
 #include "mqtt_topics/grid_rows.h"
 
 namespace tessera::gui {
@@ -15,8 +17,14 @@ class GridTableModel;
 // Enter moves to the next cell when the jump option is set (Grid_Enter_Next_Cell), a double
 // click on a column header fits the column when the auto-size option is set
 // (Grid_Header_Auto_Size), and a double click on a data cell goes to the owner first, which
-// may take it (the topic editor opens the template dialog for Template cells). Enter and
-// Escape typed in the grid stay in the grid: they never confirm or cancel the dialog around it.
+// may take it (the topic editor opens the template dialog for Template cells). Enter moves
+// once, whether or not a cell editor was open, and never confirms the dialog around the grid.
+// Tab and Shift+Tab move along the row and leave the grid at the row's ends; Ctrl+Tab and
+// Ctrl+Shift+Tab, and Escape while no cell editor is open, go to the widgets around the grid
+// (the pages, the dialog's Cancel). A click on the cell that is already current opens its
+// editor once the double-click time has passed, unless a key comes first: then the key opens
+// it, and every typed character reaches the cell. Typing never searches the grid or moves the
+// current cell.
 class EditGridView : public QTableView {
     Q_OBJECT
 public:
@@ -39,6 +47,8 @@ public:
     // (the cell then opens no editor of its own).
     std::function<bool(GridCell)> on_cell_double_click;
 
+    // Whether a cell editor is open.
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
     // Commits and closes a cell editor that is open.
     void finish_editing();
 
@@ -47,17 +57,25 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool jump_from_current();
+    // Tab (forward) or Shift+Tab: the next or previous shown column of the row; false at the
+    // row's end, where the key leaves the grid.
+    bool tab_within_row(bool forward);
     void header_double_clicked(int section);
 
     GridTableModel& model_;
     Options options_;
     QWidget* corner_ = nullptr;
+    QTimer* delayed_edit_ = nullptr;  // a click on the current cell, waiting for a double click
+    bool pressed_on_current_ = false;
 };
 
 }  // namespace tessera::gui

@@ -1,8 +1,10 @@
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/prompter.h"
+#include "messages/message_fill_in.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/topic_editor_tools.h"
@@ -27,6 +30,8 @@ using gui::GridTableModel;
 using gui::to_qstring;
 
 namespace {
+
+constexpr int kShortcutHint = 1204;  // "%1 (%2)": the button's hint and its keys
 
 QWidget* page(const char* name, QWidget* grid) {
     auto* p = new QWidget;
@@ -75,10 +80,16 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
     // Btn_OK and Btn_Cancel come first; the row buttons follow them, left to right, and any
     // button added later goes to the right end.
     button_row_ = qobject_cast<QHBoxLayout*>(Btn_OK()->parentWidget()->layout());
-    btn_del_row_ = make_row_button("Btn_DelRow", &TFMQTT_Set_Topic::Btn_DelRowClick);
-    btn_ins_row_ = make_row_button("Btn_InsRow", &TFMQTT_Set_Topic::Btn_InsRowClick);
-    btn_copy_row_ = make_row_button("Btn_CopyRow", &TFMQTT_Set_Topic::Btn_CopyRowClick);
-    btn_paste_row_ = make_row_button("Btn_PasteRow", &TFMQTT_Set_Topic::Btn_PasteRowClick);
+    // The row buttons' keys act on the current row of the grid in front and leave the focus
+    // there. Ctrl+Insert is the clipboard's Copy on most desktops, so Insert Row takes Shift too.
+    btn_del_row_ = make_row_button("Btn_DelRow", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                                   &TFMQTT_Set_Topic::Btn_DelRowClick);
+    btn_ins_row_ = make_row_button("Btn_InsRow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert),
+                                   &TFMQTT_Set_Topic::Btn_InsRowClick);
+    btn_copy_row_ = make_row_button("Btn_CopyRow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                                    &TFMQTT_Set_Topic::Btn_CopyRowClick);
+    btn_paste_row_ = make_row_button("Btn_PasteRow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                     &TFMQTT_Set_Topic::Btn_PasteRowClick);
     tools_ = new gui::TopicEditorTools(*this, state_, prompter_);
     // Enter belongs to the grids; OK is a deliberate click (or Alt with its letter).
     Btn_OK()->setDefault(false);
@@ -90,11 +101,15 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
 
 TFMQTT_Set_Topic::~TFMQTT_Set_Topic() = default;
 
-QPushButton* TFMQTT_Set_Topic::make_row_button(const char* name, void (TFMQTT_Set_Topic::*click)()) {
+QPushButton* TFMQTT_Set_Topic::make_row_button(const char* name, const QKeySequence& keys,
+                                               void (TFMQTT_Set_Topic::*click)()) {
     QPushButton* button = add_panel_button(QString::fromLatin1(name));
-    connect(button, &QPushButton::clicked, this, [this, click] {
-        gui::run_guarded(prompter_, state_.messages, [&] { (this->*click)(); });
-    });
+    const auto run = [this, click] { gui::run_guarded(prompter_, state_.messages, [&] { (this->*click)(); }); };
+    connect(button, &QPushButton::clicked, this, run);
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, run);
+    button->setProperty("row_keys", keys.toString(QKeySequence::NativeText));
     return button;
 }
 
@@ -122,7 +137,8 @@ void TFMQTT_Set_Topic::Set_Lang() {
         {btn_del_row_, 704}, {btn_ins_row_, 705}, {btn_copy_row_, 706}, {btn_paste_row_, 707}};
     for (const auto& [button, message] : buttons) {
         button->setText(caption_text(state_.msg(message)));
-        button->setToolTip(to_qstring(state_.msg(message + 6)));
+        const std::string keys = gui::to_utf8(button->property("row_keys").toString());
+        button->setToolTip(to_qstring(fill_in_message(state_.msg(kShortcutHint), {state_.msg(message + 6), keys})));
     }
     pages_->setTabText(pages_->indexOf(ts_publish_), caption_text(state_.msg(733)));
     pages_->setTabText(pages_->indexOf(ts_subscribe_), caption_text(state_.msg(734)));
@@ -136,8 +152,9 @@ void TFMQTT_Set_Topic::FormShow() {
     L_SW_Code()->setText(to_qstring(state_.SW_Code));
     acg_pub_->apply_columns();
     acg_sub_->apply_columns();
-    ts_publish_->setVisible(true);
-    ts_subscribe_->setVisible(true);
+    // Both pages are offered; only the one in front is shown (and takes keys).
+    pages_->setTabVisible(pages_->indexOf(ts_publish_), true);
+    pages_->setTabVisible(pages_->indexOf(ts_subscribe_), true);
     pages_->setCurrentWidget(ts_publish_);
 
     std::vector<MessageText> problems = editor_.open(state_.Topic_File);
@@ -156,38 +173,41 @@ void TFMQTT_Set_Topic::FormShow() {
     }
 }
 
-void TFMQTT_Set_Topic::Btn_DelRowClick() {
+void TFMQTT_Set_Topic::on_current_row(const std::function<bool(TopicTableKind, std::size_t)>& operation) {
     const TopicTableKind kind = active_table();
-    const GridCell cell = grid_view(kind).current_cell();
+    EditGridView& view = grid_view(kind);
+    view.finish_editing();  // the row operation sees what the cell editor holds
+    const GridCell cell = view.current_cell();
     if (cell.row < 1) return;
-    if (editor_.delete_row(kind, cell.row, state_.messages, prompter_)) {
-        grid_view(kind).grid_model().rows_changed(cell.row);
-    }
+    if (operation(kind, cell.row)) view.grid_model().rows_changed(cell.row);
+    // The row acted on stays current and keeps the keys, so typing goes on there.
+    view.go_to(cell);
+    view.setFocus(Qt::OtherFocusReason);
+}
+
+void TFMQTT_Set_Topic::Btn_DelRowClick() {
+    on_current_row([this](TopicTableKind kind, std::size_t row) {
+        return editor_.delete_row(kind, row, state_.messages, prompter_);
+    });
 }
 
 void TFMQTT_Set_Topic::Btn_InsRowClick() {
-    const TopicTableKind kind = active_table();
-    const GridCell cell = grid_view(kind).current_cell();
-    if (cell.row < 1) return;
-    if (editor_.insert_row(kind, cell.row, state_.messages, prompter_)) {
-        grid_view(kind).grid_model().rows_changed(cell.row);
-    }
+    on_current_row([this](TopicTableKind kind, std::size_t row) {
+        return editor_.insert_row(kind, row, state_.messages, prompter_);
+    });
 }
 
 void TFMQTT_Set_Topic::Btn_CopyRowClick() {
-    const TopicTableKind kind = active_table();
-    const GridCell cell = grid_view(kind).current_cell();
-    if (cell.row < 1) return;
-    editor_.copy_row(kind, cell.row, state_.Row_Clipboard);
+    on_current_row([this](TopicTableKind kind, std::size_t row) {
+        editor_.copy_row(kind, row, state_.Row_Clipboard);
+        return false;
+    });
 }
 
 void TFMQTT_Set_Topic::Btn_PasteRowClick() {
-    const TopicTableKind kind = active_table();
-    const GridCell cell = grid_view(kind).current_cell();
-    if (cell.row < 1) return;
-    if (editor_.paste_row(kind, cell.row, state_.Row_Clipboard, state_.messages, prompter_)) {
-        grid_view(kind).grid_model().rows_changed(cell.row);
-    }
+    on_current_row([this](TopicTableKind kind, std::size_t row) {
+        return editor_.paste_row(kind, row, state_.Row_Clipboard, state_.messages, prompter_);
+    });
 }
 
 bool TFMQTT_Set_Topic::ACG_DblClickCell(TopicTableKind kind, GridCell cell) {
@@ -208,6 +228,14 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
     acg_sub_->finish_editing();
     if (!editor_.confirm(state_.messages, prompter_)) return;
     if (gui::run_guarded(prompter_, state_.messages, [&] { editor_.save(state_.Topic_File); })) accept();
+}
+
+void TFMQTT_Set_Topic::reject() {
+    // Cancel, Escape and the close box: the edits go only when the user says so.
+    acg_pub_->finish_editing();
+    acg_sub_->finish_editing();
+    if (!editor_.confirm_discard(state_.messages, prompter_)) return;
+    DialogFrame::reject();
 }
 
 }  // namespace tessera

@@ -2,11 +2,15 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 #include "common/gui/dialog_frame.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_editor.h"
 
 class QHBoxLayout;
+class QKeySequence;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -27,8 +31,11 @@ class TopicEditorTools;
 // ACG_Pub) and the subscribe table on page TS_MQTT_Subscribe (grid ACG_Sub) of PageControl1,
 // and the buttons Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow and Btn_PasteRow.
 // Created once; every opening reloads both tables from the project's MQTT_Set_Topic.xml, so
-// Cancel discards every edit. OK checks the tables (the first failure in one error box, the
-// dialog stays open) and then saves them. The rules live in TopicEditor; this is its view.
+// Cancel discards every edit: Cancel, Escape and the close box ask first when the tables
+// differ from what was loaded. OK checks the tables (the first failure in one error box, the
+// dialog stays open) and then saves them. The row buttons have keys (shown in their hints)
+// that act on the current row without leaving the grid. The rules live in TopicEditor; this
+// is its view.
 class TFMQTT_Set_Topic final : public gui::DialogFrame {
     Q_OBJECT
 public:
@@ -42,7 +49,8 @@ public:
     void Set_Lang();
     void FormShow() override;
 
-    // The row buttons, on the current row of the grid of the active page.
+    // The row buttons, on the current row of the grid of the active page; that cell stays
+    // current and the grid gets the focus back.
     void Btn_DelRowClick();
     void Btn_InsRowClick();
     void Btn_CopyRowClick();
@@ -58,11 +66,15 @@ public:
     gui::EditGridView& grid_view(TopicTableKind kind) const;
     TopicTableKind active_table() const;
 
+    // Cancel, Escape and the close box: question 1200 first when there are edits to lose.
+    void reject() override;
+
 protected:
     void Btn_OKClick() override;
 
 private:
-    QPushButton* make_row_button(const char* name, void (TFMQTT_Set_Topic::*click)());
+    QPushButton* make_row_button(const char* name, const QKeySequence& keys, void (TFMQTT_Set_Topic::*click)());
+    void on_current_row(const std::function<bool(TopicTableKind, std::size_t)>& operation);
     void show_load_problems(std::vector<std::string> problems);
 
     AppState& state_;

@@ -11,17 +11,23 @@
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/project_error.h"
+#include "messages/message_fill_in.h"
 #include "mqtt_topics/gui/data_map_window.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_clipboard_keys.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/gui/topic_csv_actions.h"
+#include "mqtt_topics/project_data_map.h"
 #include "pargen/pargen_file.h"
 
 namespace tessera::gui {
 
 namespace {
+
+constexpr int kWarningsLine = 1205;     // "%1 warnings — Data Map"
+constexpr int kOneWarningLine = 1206;   // "1 warning — Data Map"
+constexpr int kWarningsLineHint = 1207;
 
 // The EtherNet/IP sizes of the project, as the settings dialog reads them; a settings file
 // that cannot be read gives the sizes of a new project (the map is a view, not a check).
@@ -41,6 +47,11 @@ TopicEditorTools::TopicEditorTools(TFMQTT_Set_Topic& editor, AppState& state, Pr
     : QObject(&editor), editor_(editor), state_(state), prompter_(prompter) {
     csv_ = new TopicCsvActions(editor_, state_, prompter_);
     map_button_ = editor_.add_panel_button(QStringLiteral("Btn_DataMap"));
+    warnings_button_ = editor_.add_panel_button(QStringLiteral("Btn_MapWarnings"));
+    warnings_button_->setFlat(true);
+    warnings_button_->hide();
+    connect(warnings_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(prompter_, state_.messages, [this] { Btn_DataMapClick(); }); });
     map_window_ = new DataMapWindow(state_.messages, &editor_);
     map_window_->setWindowFlag(Qt::Window);
     connect(map_button_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, state_.messages, [this] { Btn_DataMapClick(); }); });
@@ -64,6 +75,8 @@ TopicEditorTools::TopicEditorTools(TFMQTT_Set_Topic& editor, AppState& state, Pr
 void TopicEditorTools::Set_Lang() {
     map_button_->setText(caption_text(state_.msg(data_map_message::kTitle)));
     map_button_->setToolTip(to_qstring(state_.msg(data_map_message::kButtonHint)));
+    warnings_button_->setToolTip(to_qstring(state_.msg(kWarningsLineHint)));
+    show_warning_count();
     csv_->Set_Lang();
     map_window_->Set_Lang();
 }
@@ -91,8 +104,15 @@ void TopicEditorTools::place_map_window() {
     map_window_->move(at);
 }
 
-// Edits come cell by cell; the map is drawn again once the burst is over.
+// Edits come cell by cell; the map and the count are made again once the burst is over.
 void TopicEditorTools::schedule_map_update() {
+    if (!count_pending_) {
+        count_pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            count_pending_ = false;
+            update_warning_count();
+        });
+    }
     if (update_pending_ || !map_window_->isVisible()) return;
     update_pending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -103,6 +123,18 @@ void TopicEditorTools::schedule_map_update() {
 
 void TopicEditorTools::update_map() {
     map_window_->show_map(build_data_map(editor_.editor().tables(), exchanged_));
+}
+
+void TopicEditorTools::update_warning_count() {
+    warning_count_ = data_map_warning_count(build_data_map(editor_.editor().tables(), exchanged_), state_.messages);
+    show_warning_count();
+}
+
+void TopicEditorTools::show_warning_count() {
+    const std::string line = warning_count_ == 1 ? state_.msg(kOneWarningLine)
+                                                 : fill_in_message(state_.msg(kWarningsLine), {std::to_string(warning_count_)});
+    warnings_button_->setText(caption_text(line));
+    warnings_button_->setVisible(warning_count_ > 0);
 }
 
 void TopicEditorTools::select_row(TopicTableKind kind, std::size_t row) {

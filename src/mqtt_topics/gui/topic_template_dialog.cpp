@@ -57,6 +57,8 @@ TFTopicTemplate::TFTopicTemplate(AppState& state, QWidget* parent)
     keywords_->setColumnWidth(0, 200);
     keywords_->setColumnWidth(1, 380);
     keywords_->horizontalHeader()->setStretchLastSection(true);
+    // A legend, not a table to work through: Tab and Shift+Tab go on to the next control.
+    keywords_->setTabKeyNavigation(false);
     auto* legend_layout = new QVBoxLayout(legend);
     legend_layout->setContentsMargins(4, 2, 4, 2);
     legend_layout->setSpacing(2);
@@ -79,9 +81,11 @@ TFTopicTemplate::TFTopicTemplate(AppState& state, QWidget* parent)
     setTabOrder(editor_, keywords_);
     setTabOrder(keywords_, Btn_OK());
     setTabOrder(Btn_OK(), Btn_Cancel());
-    // Enter in the editor starts a new line; only the button confirms.
+    // Enter in the editor starts a new line; a button confirms or cancels when it has the
+    // focus (Return or Space), never while the text has it.
     Btn_OK()->setDefault(false);
-    Btn_OK()->setAutoDefault(false);
+    Btn_OK()->setAutoDefault(true);
+    Btn_Cancel()->setAutoDefault(true);
 
     set_client_size(kClientWidth, kClientHeight, false);
     Set_Lang();

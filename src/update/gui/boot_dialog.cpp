@@ -23,7 +23,9 @@
 #include "common/gui/qt_text.h"
 #include "common/prompter.h"
 #include "common/project_error.h"
+#include "messages/message_fill_in.h"
 #include "messages/message_ref.h"
+#include "mqtt_topics/project_data_map.h"
 #include "mqtt_topics/split_ip_address.h"
 #include "project/project_diff.h"
 #include "project/sent_images.h"
@@ -40,6 +42,9 @@ using gui::to_qstring;
 using gui::to_utf8;
 
 namespace {
+
+constexpr int kTopicWarnings = 1208;    // "The topic tables have %1 warnings: ..."
+constexpr int kOneTopicWarning = 1209;
 
 QWidget* make_panel(QWidget* parent, const char* name) {
     auto* panel = new QWidget(parent);
@@ -103,12 +108,15 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     cb_read_back_->setObjectName(QStringLiteral("CB_Update_Option_Read_Back"));
     l_updater_status_ = make_label(p_options_, "L_Updater_Status");
     l_updater_status_->setWordWrap(true);
+    l_topic_warnings_ = make_label(p_options_, "L_Topic_Warnings");
+    l_topic_warnings_->setWordWrap(true);
     auto* options_layout = new QGridLayout(p_options_);
     options_layout->setContentsMargins(16, 4, 16, 4);
     options_layout->addWidget(l_update_option_, 0, 0);
     options_layout->addWidget(cb_update_options_, 0, 1);
     options_layout->addWidget(cb_read_back_, 1, 1);
-    options_layout->addWidget(l_updater_status_, 2, 0, 1, 2);
+    options_layout->addWidget(l_topic_warnings_, 2, 0, 1, 2);
+    options_layout->addWidget(l_updater_status_, 3, 0, 1, 2);
     options_layout->setColumnStretch(1, 1);
 
     // What this update changes against the images last sent, and the review behind it.
@@ -196,6 +204,7 @@ void TFBoot::FormShow() {
     p_serial_->hide();
     p_eth_search_->hide();
     l_updater_status_->clear();
+    show_topic_warnings();
     std::string octets[4];
     if (!state_.settings.Last_IP.empty() &&
         Split_IP_Address(state_.settings.Last_IP, octets[0], octets[1], octets[2], octets[3])) {
@@ -206,6 +215,16 @@ void TFBoot::FormShow() {
     cb_read_back_->setChecked(state_.Read_Back);
     show_sent_comparison();
     if (e_ip_[0]->isEnabled() && e_ip_[0]->isVisible()) e_ip_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+// What the Data Map warns about reaches the user before the device gets the tables.
+void TFBoot::show_topic_warnings() {
+    const std::size_t count =
+        state_.project_active() ? project_data_map_warning_count(state_.Project_Folder, state_.messages) : 0;
+    const std::string text = count == 1 ? state_.msg(kOneTopicWarning)
+                                        : fill_in_message(state_.msg(kTopicWarnings), {std::to_string(count)});
+    l_topic_warnings_->setText(to_qstring(text));
+    l_topic_warnings_->setVisible(count > 0);
 }
 
 bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
@@ -269,6 +288,8 @@ void TFBoot::Btn_Show_ChangesClick() {
     changes_window_ = window;
     window->show();
 }
+
+QString TFBoot::topic_warnings() const { return l_topic_warnings_->isHidden() ? QString() : l_topic_warnings_->text(); }
 
 void TFBoot::set_busy(bool busy) {
     busy_ = busy;

@@ -80,6 +80,9 @@ public:
     // Opens the change review against the images last sent as a window.
     void Btn_Show_ChangesClick();
 
+    // How many warnings the project's Data Map lists, in words (hidden when none); set at
+    // each showing.
+    QString topic_warnings() const;
     // True while the reachability check or the updater runs.
     bool busy() const { return busy_; }
 
@@ -91,6 +94,7 @@ protected:
 
 private:
     void set_busy(bool busy);
+    void show_topic_warnings();
     void check_finished();
     void run_updater();
     void watch_updater();
@@ -123,6 +127,7 @@ private:
     QPushButton* btn_show_changes_ = nullptr;
     std::string changes_text_;  // the review Show Changes opens
     QPointer<QWidget> changes_window_;  // the review window while it is open
+    QLabel* l_topic_warnings_ = nullptr;
 };
 
 }  // namespace tessera

@@ -16,6 +16,12 @@ bool QtRecordingPrompter::question(const std::string& text) {
     return yes;
 }
 
+bool QtRecordingPrompter::question_default_no(const std::string& text) {
+    const bool yes = question(text);
+    shown_.back().default_no = true;
+    return yes;
+}
+
 QStringList QtRecordingPrompter::texts() const {
     QStringList out;
     for (const Shown& s : shown_) out << QString::fromStdString(s.text);

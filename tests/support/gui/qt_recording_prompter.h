@@ -19,11 +19,13 @@ public:
     struct Shown {
         Kind kind;
         std::string text;
+        bool default_no = false;  // a question whose default answer is No
     };
 
     void error(const std::string& text) override { shown_.push_back({Kind::Error, text}); }
     void warning(const std::string& text) override { shown_.push_back({Kind::Warning, text}); }
     bool question(const std::string& text) override;
+    bool question_default_no(const std::string& text) override;
 
     void answer_next(bool yes) { answers_.push_back(yes); }
     const std::vector<Shown>& shown() const { return shown_; }
