@@ -243,6 +243,9 @@ private slots:
         pub_view.go_to({2, pub(publish_column::Template)});
         QStringList path;
         auto typed = when_modal([&](QWidget* d) {
+            // The keys go to the template dialog once the window system has made it active.
+            if (!QTest::qWaitForWindowActive(d)) QTest::qFail("the template dialog is not active", __FILE__, __LINE__);
+            QTRY_COMPARE(focused()->objectName(), QString("RE_TopicTemplate"));
             type("{$VALUE$}");
             path << focused()->objectName();
             press(Qt::Key_Tab);
