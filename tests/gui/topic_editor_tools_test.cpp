@@ -257,6 +257,7 @@ private slots:
                  QStringList{r.rig.msg(1249) + "\nrow 7, column QoS: " + r.rig.msg(1248).replace("%1", "1000")});
         QCOMPARE(r.grid(Pub).cell(7, qos), std::string());
         QCOMPARE(r.grid(Pub).cell(7, grid_column_of(publish_column::DataType)), std::string());
+        r.rig.prompter.answer_next(true);  // discard the edits
         click(r.dialog, "Btn_Cancel");
     }
 };
