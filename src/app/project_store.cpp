@@ -83,6 +83,25 @@ void restore_last_project(AppState& state) {
     activate(state, is_project_folder(state, state.settings.Project_Name) ? state.settings.Project_Name : std::string{});
 }
 
+namespace {
+
+bool is_windows_device_name(const std::string& name) {
+    // The part before the first dot, without the blanks Windows drops before the dot.
+    std::string stem = to_lower_ascii(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    for (const std::string_view device : kDevices) {
+        if (stem == device) return true;
+    }
+    // COM0-COM9 and LPT0-LPT9, also with the superscript digits 1, 2 and 3.
+    if (stem.size() < 4 || (stem.compare(0, 3, "com") != 0 && stem.compare(0, 3, "lpt") != 0)) return false;
+    const std::string_view digit = std::string_view(stem).substr(3);
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" ||
+           digit == "\xc2\xb2" || digit == "\xc2\xb3";
+}
+
+}  // namespace
+
 bool is_valid_project_name(const std::string& name) {
     if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
     // Windows drops blanks at either end and a dot at the end of a folder name: such a name
@@ -92,7 +111,9 @@ bool is_valid_project_name(const std::string& name) {
         if (static_cast<unsigned char>(c) < 0x20) return false;
         if (std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) return false;
     }
-    return true;
+    // Projects are shared between machines: a name Windows keeps for a device (CON, NUL,
+    // COM1, ... also with an extension, as in "nul.txt") is no folder there.
+    return !is_windows_device_name(name);
 }
 
 int create_project_folder(const fs::path& parent, const std::string& name) {

@@ -51,7 +51,9 @@ TEST_F(StoreFixture, NewProjectCreatesItsFolderWithBinAndBecomesActive) {
 }
 
 TEST_F(StoreFixture, NameIsTakenExactlyAsTypedWithInnerBlanksAndNonAsciiLetters) {
-    for (const std::string name : {"in  between", "Linea \xC3\xA8 2", "a.b", ".hidden", "x..", "-"}) {
+    for (const std::string name : {"in  between", "Linea \xC3\xA8 2", "a.b", ".hidden", "x..", "-",
+                                  // Only like a Windows device name: allowed there too.
+                                  "CONSOLE", "COM10", "lpt", "nul_1", "aux-2.x", "xCON"}) {
         SCOPED_TRACE(name);
         const int result = create_new_project(state, name);
         if (name == "x..") {
@@ -96,6 +98,10 @@ TEST_F(StoreFixture, NamesThatAreNotOneFolderNameAreRefusedWith105AndCreateNothi
         // two rows that look alike.
         " ",        " lead",     "trail ",     " both ",     "dot.",       "a. ",
         "Line 1.",
+        // Device names on Windows, in any case and with any extension.
+        "CON",      "nul",       "Aux",        "PRN",        "COM1",       "com9",
+        "LPT1",     "lpt0",      "NUL.txt",    "con .xml",   "CONIN$",     "conout$",
+        "COM\xc2\xb9",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
