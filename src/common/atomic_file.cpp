@@ -1,6 +1,7 @@
 #include "common/atomic_file.h"
 #include "common/atomic_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+
+#include "common/text.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -93,8 +98,61 @@ void sync_folder(const fs::path& folder) {
     (void)::fsync(fd);
     ::close(fd);
 }
+
+// Renames a file over another in the same folder, as one step.
+void replace_file(const fs::path& from, const fs::path& to, const fs::path& named) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) throw file_error(file_message::kCannotWrite, named, {ec.message()});
+}
 #else
+// Each rename is written through to the disk (MOVEFILE_WRITE_THROUGH) instead.
 void sync_folder(const fs::path&) {}
+
+// The system's own words for an error.
+std::string system_reason(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (n == 0 || buffer == nullptr) return "system error " + std::to_string(error);
+    const std::u16string text(buffer, buffer + n);
+    LocalFree(buffer);
+    std::string reason = utf16_to_utf8(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
+                               reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+// Windows refuses to rename over (or away) a file another program holds open.
+bool is_held_open(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+ProjectError windows_file_error(const fs::path& named, DWORD error) {
+    if (is_held_open(error)) return file_error(file_message::kHeldOpen, named);
+    return file_error(file_message::kCannotWrite, named, {system_reason(error)});
+}
+
+// Renames a file over another in the same folder, as one step, written through to the disk.
+void replace_file(const fs::path& from, const fs::path& to, const fs::path& named) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw windows_file_error(named, GetLastError());
+    }
+}
+
+// Gives the new file the access rules (DACL) of the file it replaces, so a replaced file is
+// never readable by more users than before. A file system without them has nothing to keep.
+void keep_access_rules(const fs::path& old_file, const fs::path& new_file, const fs::path& named) {
+    DWORD needed = 0;
+    GetFileSecurityW(old_file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return;
+    std::vector<unsigned char> descriptor(needed);
+    if (!GetFileSecurityW(old_file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) return;
+    if (!SetFileSecurityW(new_file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data())) {
+        throw windows_file_error(named, GetLastError());
+    }
+}
 #endif
 
 // Writes the bytes to a new temporary file beside the target and returns its path. The file
@@ -139,30 +197,56 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
         throw file_error(file_message::kCannotWrite, target, {reason});
     }
 #else
+    // New files take the access rules of their folder: on Windows the program folder lies
+    // in the user's own profile.
     (void)access;
-    (void)source;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (out) out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            throw file_error(file_message::kWriteRefused, target);
+    const fs::path& attributes_from = source.empty() ? target : source;
+    const DWORD old_attributes = GetFileAttributesW(attributes_from.c_str());
+    const bool replaces = old_attributes != INVALID_FILE_ATTRIBUTES && !(old_attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw windows_file_error(target, GetLastError());
+    bool open = true;
+    const auto fail = [&](DWORD error) {
+        if (open) CloseHandle(file);
+        DeleteFileW(tmp.c_str());
+        throw windows_file_error(target, error);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) fail(GetLastError());
+        if (written == 0) fail(ERROR_WRITE_FAULT);
+        done += written;
+    }
+    if (!FlushFileBuffers(file)) fail(GetLastError());
+    open = false;
+    if (!CloseHandle(file)) fail(GetLastError());
+    if (replaces) {
+        try {
+            keep_access_rules(attributes_from, tmp, target);
+        } catch (...) {
+            DeleteFileW(tmp.c_str());
+            throw;
         }
+        // Hidden, system, archive and not-indexed stay as they were. A read-only file stays
+        // read-only: the rename over it is refused, as Windows refuses every write to it.
+        constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        const DWORD kept = old_attributes & kKept;
+        if (!SetFileAttributesW(tmp.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) fail(GetLastError());
     }
 #endif
     return tmp;
 }
 
 void rename_into_place(const fs::path& tmp, const fs::path& target) {
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
+    try {
+        replace_file(tmp, target, target);
+    } catch (...) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        throw file_error(file_message::kCannotWrite, target, {ec.message()});
+        throw;
     }
 }
 
@@ -236,9 +320,7 @@ bool exists_now(const fs::path& p) {
 }
 
 void rename_or_throw(const fs::path& from, const fs::path& to, const fs::path& named) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) throw file_error(file_message::kCannotWrite, named, {ec.message()});
+    replace_file(from, to, named);
 }
 
 void remove_quietly(const fs::path& p) {

@@ -21,5 +21,6 @@ inline constexpr int kNotPutBack = 40;          // between the failure and why u
 inline constexpr int kCannotCreateFolder = 41;  // "%1", %2
 inline constexpr int kNotXml = 42;              // "%1", %2: the parser's words, %3: byte offset
 inline constexpr int kXmlTextNotUtf8 = 43;      // "%1", %2: the key
+inline constexpr int kHeldOpen = 1380;          // "%1": another program holds it open (Windows)
 
 }  // namespace tessera::file_message

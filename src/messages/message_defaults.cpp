@@ -381,6 +381,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1300, "The program folder \"%1\" cannot be used: %2"},
         {1301, "The file is UTF-16; save it as UTF-8"},
         {1302, "The column name begins with an invisible byte-order mark (U+FEFF)"},
+        {1380, "Cannot write the file \"%1\": another program has it open. Close it there and try again"},
         {1500, "%1 settings and %2 topic rows change"},
         {1501, "no change"},
         {1502, "Show Changes"},
