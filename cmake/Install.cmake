@@ -9,6 +9,32 @@
 #   <prefix>/share/man/man1/cfg2093.1
 #
 # The stand-in updater is never installed: the maker's updater goes into the program folder.
+#
+# Windows (cpack -G ZIP in the cross build): a portable program folder,
+#   tessera-cfg2093-<version>-win64/cfg2093.exe, LANGUAGE/, README-Windows.txt
+# The programs are linked statically, so no runtime library goes beside them.
+if(WIN32)
+  if(TESSERA_GUI)
+    install(TARGETS tessera RUNTIME DESTINATION .)
+  endif()
+  if(TESSERA_TOOLS)
+    install(TARGETS cfg2093 RUNTIME DESTINATION .)
+  endif()
+  if(TARGET shipped_languages)
+    install(DIRECTORY ${TESSERA_SHIPPED_LANGUAGE_DIR}/ DESTINATION LANGUAGE
+            FILES_MATCHING PATTERN "*.lng" PATTERN "*.bmp")
+  endif()
+  install(FILES packaging/README-Windows.txt DESTINATION .)
+  set(CPACK_PACKAGE_NAME tessera-cfg2093)
+  set(CPACK_PACKAGE_VENDOR "Tessera")
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME tessera-cfg2093-${PROJECT_VERSION}-win64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 set(TESSERA_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/tessera-cfg2093)

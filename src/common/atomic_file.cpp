@@ -126,11 +126,23 @@ std::string system_reason(DWORD error) {
     return reason;
 }
 
-// Windows refuses to rename over (or away) a file another program holds open.
-bool is_held_open(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+// Windows refuses to rename over (or away) a file another program holds open without delete
+// sharing, saying "access denied" (or "sharing violation"). Whether that was the reason shows
+// when the file is asked for delete access with every sharing allowed.
+bool is_held_open(const fs::path& file, DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+    if (error != ERROR_ACCESS_DENIED) return false;
+    const HANDLE probe = CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
 
 ProjectError windows_file_error(const fs::path& named, DWORD error) {
-    if (is_held_open(error)) return file_error(file_message::kHeldOpen, named);
+    if (is_held_open(named, error)) return file_error(file_message::kHeldOpen, named);
     return file_error(file_message::kCannotWrite, named, {system_reason(error)});
 }
 
@@ -203,6 +215,9 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
     const fs::path& attributes_from = source.empty() ? target : source;
     const DWORD old_attributes = GetFileAttributesW(attributes_from.c_str());
     const bool replaces = old_attributes != INVALID_FILE_ATTRIBUTES && !(old_attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A read-only file is not replaced, as Windows refuses every write to it (Wine's rename
+    // would replace it all the same).
+    if (replaces && (old_attributes & FILE_ATTRIBUTE_READONLY)) throw windows_file_error(target, ERROR_ACCESS_DENIED);
     const HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw windows_file_error(target, GetLastError());
     bool open = true;
@@ -229,8 +244,7 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
             DeleteFileW(tmp.c_str());
             throw;
         }
-        // Hidden, system, archive and not-indexed stay as they were. A read-only file stays
-        // read-only: the rename over it is refused, as Windows refuses every write to it.
+        // Hidden, system, archive and not-indexed stay as they were.
         constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         const DWORD kept = old_attributes & kKept;

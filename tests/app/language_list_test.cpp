@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/app_state.h"
 #include "app/language_list.h"
@@ -28,11 +29,17 @@ TEST(CreateLangList, RegularLngFilesSortedIgnoringCase) {
         write_bytes(dir / name, "STR0000 = x\r\n");
     }
     fs::create_directory(dir / "Folder.lng");
+#ifndef _WIN32
     fs::create_symlink(dir / "Folder.lng", dir / "Link.lng");
     fs::create_symlink(dir / "Deutsch.lng", dir / "Alias.lng");
     fs::create_symlink(dir / "missing", dir / "Dangling.lng");
     EXPECT_EQ(Create_Lang_List(dir.path()),
               (std::vector<std::string>{"Alias.lng", "Deutsch.lng", "ENGLISCH.lng", "English.lng", "italiano.lng"}));
+#else
+    // Windows gives symbolic links to administrators only: the folder is the case here.
+    EXPECT_EQ(Create_Lang_List(dir.path()),
+              (std::vector<std::string>{"Deutsch.lng", "ENGLISCH.lng", "English.lng", "italiano.lng"}));
+#endif
 }
 
 TEST(CreateLangList, UnreadableFilesAndMissingFolderAreLeftOut) {
@@ -41,9 +48,8 @@ TEST(CreateLangList, UnreadableFilesAndMissingFolderAreLeftOut) {
     write_bytes(dir / "Secret.lng", "x");
     write_bytes(dir / "Open.lng", "x");
     fs::permissions(dir / "Secret.lng", fs::perms::none);
-    std::FILE* f = std::fopen((dir / "Secret.lng").c_str(), "rb");
-    const bool can_still_read = f != nullptr;  // as root every file can be read
-    if (f) std::fclose(f);
+    // As root every file can be read; on Windows "none" only makes it read-only.
+    const bool can_still_read = std::ifstream(dir / "Secret.lng", std::ios::binary).is_open();
     const std::vector<std::string> expected =
         can_still_read ? std::vector<std::string>{"Open.lng", "Secret.lng"} : std::vector<std::string>{"Open.lng"};
     EXPECT_EQ(Create_Lang_List(dir.path()), expected);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/maker_site.h"
+#include "support/temp_dir.h"
 #include "common/build_config.h"
 
 namespace tessera {
@@ -15,18 +16,10 @@ class MakerUrlOverride {
 public:
     explicit MakerUrlOverride(const char* value) {
         if (const char* old = std::getenv("TESSERA_MAKER_URL")) previous_ = old;
-        if (value) {
-            ::setenv("TESSERA_MAKER_URL", value, 1);
-        } else {
-            ::unsetenv("TESSERA_MAKER_URL");
-        }
+        testing::set_environment("TESSERA_MAKER_URL", value);
     }
     ~MakerUrlOverride() {
-        if (previous_) {
-            ::setenv("TESSERA_MAKER_URL", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TESSERA_MAKER_URL");
-        }
+        testing::set_environment("TESSERA_MAKER_URL", previous_ ? previous_->c_str() : nullptr);
     }
 
 private:

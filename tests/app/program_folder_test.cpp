@@ -25,12 +25,15 @@ EnvironmentLookup env(std::map<std::string, std::string> values) {
 }
 
 // <root>/bin beside <root>/share/tessera-cfg2093/LANGUAGE, as `cmake --install` lays it out.
-fs::path make_install_layout(const TempDir& root) {
+[[maybe_unused]] fs::path make_install_layout(const TempDir& root) {
     fs::create_directories(root / "bin");
     fs::create_directories(root / "share" / "tessera-cfg2093" / "LANGUAGE");
     return root / "bin";
 }
 
+// The per-user folder of these cases is the POSIX one (HOME, XDG_DATA_HOME); Windows takes
+// APPDATA instead.
+#ifndef _WIN32
 TEST(ChooseProgramFolder, FollowsEnvironmentThenInstallLayoutThenExecutableFolder) {
     TempDir installed;
     const fs::path installed_bin = make_install_layout(installed);
@@ -108,6 +111,8 @@ TEST(PreparePerUserFolder, NewFoldersAreOpenToTheirOwnerOnly) {
     }
     EXPECT_EQ(mode(home.path()), 0755u);
 }
+
+#endif
 
 TEST(PreparePerUserFolder, LeavesOtherFoldersAlone) {
     TempDir portable;

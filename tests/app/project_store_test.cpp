@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -33,7 +34,9 @@ struct StoreFixture : ::testing::Test {
     std::set<std::string> tree() const {
         std::set<std::string> out;
         for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
-            out.insert(path_to_utf8(fs::relative(e.path(), dir.path())));
+            std::string name = path_to_utf8(fs::relative(e.path(), dir.path()));
+            std::replace(name.begin(), name.end(), '\\', '/');  // Windows separates with '\'
+            out.insert(name);
         }
         return out;
     }

@@ -9,6 +9,7 @@
 #include "app/maker_site.h"
 #include "app/version_check.h"
 #include "support/local_http_server.h"
+#include "support/temp_dir.h"
 
 namespace tessera {
 namespace {
@@ -67,8 +68,8 @@ private:
 };
 
 struct MakerAt {
-    explicit MakerAt(const std::string& url) { ::setenv("TESSERA_MAKER_URL", url.c_str(), 1); }
-    ~MakerAt() { ::unsetenv("TESSERA_MAKER_URL"); }
+    explicit MakerAt(const std::string& url) { testing::set_environment("TESSERA_MAKER_URL", url.c_str()); }
+    ~MakerAt() { testing::set_environment("TESSERA_MAKER_URL", nullptr); }
 };
 
 TEST(CheckVersion, AsksTheVersionServiceWithTheProductCodeAndBoundedTimes) {

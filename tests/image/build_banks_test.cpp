@@ -214,7 +214,6 @@ protected:
     const std::vector<std::string> just_the_pair_{"bank1.bin", "bank2.bin"};
 };
 
-#ifndef _WIN32
 TEST_F(BankPairTest, KilledAtEveryStepOfTheSaveTheNextReaderFindsAWholePair) {
     for (const bool with_old_pair : {true, false}) {
         SCOPED_TRACE(with_old_pair ? "replacing an old pair" : "first save of a project");
@@ -260,6 +259,7 @@ TEST_F(BankPairTest, ASaveThatFailsAtAnyStepOfTheCommitLeavesTheOldPairExactly) 
     }
 }
 
+#ifndef _WIN32
 TEST_F(BankPairTest, ADiskFullHalfwayThroughBank2LeavesTheOldPairWhole) {
     reset_bin(true);
     std::string error;

@@ -1,13 +1,7 @@
 #pragma once
 
-// Faults a test brings on a piece of code: the process dying at a chosen step, a disk that
-// fills up halfway through a write (POSIX only).
-#ifndef _WIN32
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Faults a test brings on a piece of code: the process dying at a chosen step, a commit
+// that fails at a step, a disk that fills up halfway through a write (POSIX only).
 
 #include <functional>
 #include <string>
@@ -15,7 +9,21 @@
 #include "common/atomic_file.h"
 #include "common/project_error.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#else
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#endif
+
 namespace tessera::testing {
+
+#ifndef _WIN32
 
 // Writes to regular files fail with EFBIG beyond this many bytes while the object lives,
 // as on a full disk. Restores the limit and the signal's handling when it goes away.
@@ -66,6 +74,55 @@ inline StepOutcome run_until_commit_step(int step, const std::function<void()>& 
         default: return StepOutcome::Failed;
     }
 }
+#else
+enum class StepOutcome { Died, Finished, Failed };
+
+// Windows has no fork: the operation runs on a thread of its own that stops dead at the
+// step, for good: no destructor, no handler and no later step of it ever runs, and every
+// file it wrote is closed and flushed by then, so the disk holds what a process killed there
+// leaves. The stopped thread is left behind, blocked, until the test program ends.
+inline StepOutcome run_until_commit_step(int step, const std::function<void()>& operation) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        StepOutcome outcome = StepOutcome::Failed;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const auto report = [](const std::shared_ptr<Shared>& s, StepOutcome outcome) {
+        const std::lock_guard<std::mutex> lock(s->mutex);
+        s->done = true;
+        s->outcome = outcome;
+        s->changed.notify_all();
+    };
+    std::thread worker([shared, step, operation, report] {
+        set_commit_step_hook([shared, step, report](int reached) {
+            if (reached != step) return;
+            const std::shared_ptr<Shared> mine = shared;  // the hook itself may be replaced now
+            report(mine, StepOutcome::Died);
+            std::mutex never;
+            std::unique_lock<std::mutex> lock(never);
+            std::condition_variable forever;
+            forever.wait(lock, [] { return false; });
+        });
+        StepOutcome outcome = StepOutcome::Finished;
+        try {
+            operation();
+        } catch (...) {
+            outcome = StepOutcome::Failed;
+        }
+        set_commit_step_hook(nullptr);
+        report(shared, outcome);
+    });
+    worker.detach();
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->changed.wait(lock, [&] { return shared->done; });
+    const StepOutcome outcome = shared->outcome;
+    lock.unlock();
+    if (outcome == StepOutcome::Died) set_commit_step_hook(nullptr);
+    return outcome;
+}
+#endif
 
 // Makes commits of StagedFileSets fail at one step (as a file system that refuses a rename
 // there) while the object lives.
@@ -82,5 +139,3 @@ public:
 };
 
 }  // namespace tessera::testing
-
-#endif  // !_WIN32

@@ -22,6 +22,9 @@ private:
     std::filesystem::path path_;
 };
 
+// Sets an environment variable of this process (removes it when value is null).
+void set_environment(const char* name, const char* value);
+
 // Writes a file (creating its folders) with exactly these bytes; test setup only.
 void write_bytes(const std::filesystem::path& file, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& file);

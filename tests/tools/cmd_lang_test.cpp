@@ -93,8 +93,8 @@ TEST(ShippedLanguages, DeutschIsCleanAndCompleteAndTheBuiltEnglishIsTheExport) {
 
 #ifndef _WIN32
 struct MakerAt {
-    explicit MakerAt(const std::string& url) { ::setenv("TESSERA_MAKER_URL", url.c_str(), 1); }
-    ~MakerAt() { ::unsetenv("TESSERA_MAKER_URL"); }
+    explicit MakerAt(const std::string& url) { testing::set_environment("TESSERA_MAKER_URL", url.c_str()); }
+    ~MakerAt() { testing::set_environment("TESSERA_MAKER_URL", nullptr); }
 };
 
 TEST(CheckUpdateCommand, PrintsTheAnswerOrExitsTwoWithTheReason) {

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "broker/tls_material.h"
 #include "command.h"
 #include "per_folder.h"
 #include "common/paths.h"
@@ -18,6 +17,10 @@
 #include "mqtt_topics/project_data_map.h"
 #include "mqtt_topics/topic_checks.h"
 #include "project/project_settings_check.h"
+
+#if TESSERA_HAS_BROKER_TEST
+#include "broker/tls_material.h"
+#endif
 
 namespace tessera::cli {
 
@@ -52,7 +55,10 @@ int check_one(const std::string& folder_arg, bool strict, std::ostream& err) {
         failed = topics.status == TopicFileCheck::Status::Failed;
     }
     std::size_t warnings = write_data_map_warnings(folder, err);
+#if TESSERA_HAS_BROKER_TEST
+    // A build without OpenSSL cannot read the TLS material (its --help says so).
     warnings += broker::write_tls_material_warnings(folder, err);
+#endif
     if (failed || (strict && warnings > 0)) return kCheckFailed;
     return kChecksPassed;
 }

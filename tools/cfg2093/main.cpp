@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string_view>
 
 #include "command.h"
 #include "common/build_config.h"
@@ -33,6 +34,25 @@ void print_help(std::ostream& out) {
     std::sort(list.begin(), list.end(),
               [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const auto& c : list) out << "  " << c.usage << "\n      " << c.summary << "\n";
+    const std::string_view left_out = tessera::build::kLeftOutCommands;
+    if (!left_out.empty()) {
+        out << "\nNot in this build (it was made without the libraries they need): " << left_out << "\n";
+        if (left_out.find("broker-test") != std::string_view::npos) {
+            out << "Without broker-test's libraries, check does not look at the TLS material either.\n";
+        }
+    }
+}
+
+bool is_left_out(const std::string& name) {
+    const std::string_view list = tessera::build::kLeftOutCommands;
+    std::size_t from = 0;
+    while (from < list.size()) {
+        std::size_t blank = list.find(' ', from);
+        if (blank == std::string_view::npos) blank = list.size();
+        if (!name.empty() && list.substr(from, blank - from) == name) return true;
+        from = blank + 1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -70,6 +90,10 @@ int main(int argc, char** argv) {
             std::cerr << "cfg2093 " << c.name << ": " << e.what() << "\n";
         }
         return c.failure_status;
+    }
+    if (is_left_out(args[0])) {
+        std::cerr << "cfg2093: \"" << args[0] << "\" is not in this build (see cfg2093 --help)\n";
+        return 2;
     }
     std::cerr << "cfg2093: unknown command \"" << args[0] << "\" (see cfg2093 --help)\n";
     return 2;
