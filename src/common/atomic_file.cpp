@@ -217,7 +217,11 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes, NewFile
     const bool replaces = old_attributes != INVALID_FILE_ATTRIBUTES && !(old_attributes & FILE_ATTRIBUTE_DIRECTORY);
     // A read-only file is not replaced, as Windows refuses every write to it (Wine's rename
     // would replace it all the same).
-    if (replaces && (old_attributes & FILE_ATTRIBUTE_READONLY)) throw windows_file_error(target, ERROR_ACCESS_DENIED);
+    const DWORD target_attributes = GetFileAttributesW(target.c_str());
+    if (target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(target_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw windows_file_error(target, ERROR_ACCESS_DENIED);
+    }
     const HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw windows_file_error(target, GetLastError());
     bool open = true;
