@@ -123,6 +123,7 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
     p_changes_ = make_panel(content(), "P_Changes");
     p_changes_->setFixedHeight(kChangesPanelHeight);
     l_update_changes_ = make_label(p_changes_, "L_Update_Changes");
+    l_update_changes_->setWordWrap(true);  // a translation may need a second line
     btn_show_changes_ = new QPushButton(p_changes_);
     btn_show_changes_->setObjectName(QStringLiteral("Btn_Show_Changes"));
     auto* changes_layout = new QHBoxLayout(p_changes_);

@@ -52,7 +52,7 @@ public:
     static constexpr int kClientWidth = 449;
     static constexpr int kIpPanelHeight = 64;
     static constexpr int kOptionsPanelHeight = 100;
-    static constexpr int kChangesPanelHeight = 32;
+    static constexpr int kChangesPanelHeight = 44;  // room for two lines of the changes text
 
     TFBoot(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
     ~TFBoot() override;
