@@ -10,6 +10,13 @@
 #include "common/build_config.h"
 #include "common/process_signals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/text.h"
+#endif
+
 namespace tessera::cli {
 
 namespace {
@@ -55,11 +62,31 @@ bool is_left_out(const std::string& name) {
     return false;
 }
 
+// The arguments in UTF-8. Windows hands main() its arguments in the system's code page, which
+// cannot hold every folder name (a project "Linie ä€" would arrive damaged): they are
+// taken from the UTF-16 command line instead.
+std::vector<std::string> arguments_as_utf8(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide != nullptr) {
+        std::vector<std::string> args;
+        for (int i = 1; i < count; ++i) {
+            const std::wstring_view arg(wide[i]);
+            args.push_back(tessera::utf16_to_utf8(std::u16string(arg.begin(), arg.end())));
+        }
+        LocalFree(wide);
+        return args;
+    }
+#endif
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     tessera::prepare_process_signals();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = arguments_as_utf8(argc, argv);
     if (args.empty()) {
         print_help(std::cerr);
         return 2;
