@@ -139,7 +139,9 @@ private slots:
         bool focused = false;
         auto done = when_modal([&](QWidget* d) {
             auto* edit = child<QLineEdit>(d, "E_New_Proj");
-            focused = edit->hasFocus();
+            // The field is the dialog's focus widget: whether the window system has activated
+            // the dialog yet is not the dialog's doing (it may lag on a loaded machine).
+            focused = d->focusWidget() == edit;
             QTest::keyClicks(edit, "Taken");
             QTest::keyClick(edit, Qt::Key_Return);
             open_after_enter = d->isVisible();
