@@ -8,6 +8,9 @@
 #include <openssl/pem.h>
 
 #include "broker/tls_objects.h"
+#include "common/atomic_file.h"
+#include "common/paths.h"
+#include "common/project_error.h"
 #include "common/project_files.h"
 #include "common/text.h"
 #include "pargen/pargen_file.h"
@@ -15,6 +18,8 @@
 namespace tessera::broker {
 
 namespace {
+
+constexpr int kMsgNotPemText = 1414;
 
 bool blank(std::string_view text) { return trim(text).empty(); }
 
@@ -196,6 +201,12 @@ std::size_t write_tls_material_warnings(const TParGenSettings& settings, std::os
 
 std::size_t write_tls_material_warnings(const std::filesystem::path& project_folder, std::ostream& out) {
     return write_tls_material_warnings(load_pargen_file(project_files(project_folder).pargen), out);
+}
+
+std::string read_pem_file(const std::filesystem::path& path) {
+    std::string text = read_file_bytes(path, kMaxTlsTextBytes);
+    if (!is_valid_utf8(text)) throw ProjectError(MessageText(kMsgNotPemText, {path_to_utf8(path)}));
+    return text;
 }
 
 }  // namespace tessera::broker

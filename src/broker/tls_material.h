@@ -37,6 +37,11 @@ struct CertificateText {
 };
 CertificateText read_certificate_text(std::string_view pem, std::time_t now);
 
+// The text of a certificate or key file exactly as it is written, for a field of the settings
+// dialog. Throws ProjectError naming the file when it cannot be read, is longer than
+// kMaxTlsTextBytes or is not text (not UTF-8).
+std::string read_pem_file(const std::filesystem::path& path);
+
 // Whether a PEM private key opens with the password and belongs to the certificate (the
 // first one of certificate_pem; not compared when that text holds none). error is empty when
 // all holds, else the reason: "is empty", "wrong key password", "key does not match the

@@ -1,5 +1,7 @@
 #include "pargen/par_gen_layout.h"
 
+#include <algorithm>
+
 #include "pargen/wifi_station_addresses.h"
 
 namespace tessera::pargen {
@@ -141,6 +143,27 @@ ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& met
     panels_of_device(l, inputs);
     place_rows(l, metrics);
     return l;
+}
+
+}  // namespace tessera::pargen
+
+namespace tessera::pargen {
+
+std::vector<std::string> par_gen_tab_order(const ParGenLayout& layout) {
+    std::vector<std::string> order;
+    for (const PanelSpec& panel : kPanels) {
+        order.emplace_back(panel.name);
+        std::vector<std::size_t> shown;
+        for (std::size_t i = 0; i < kRows.size(); ++i) {
+            if (kRows[i].panel == panel.id && layout.rows[i].visible) shown.push_back(i);
+        }
+        std::stable_sort(shown.begin(), shown.end(),
+                         [&](std::size_t a, std::size_t b) { return layout.rows[a].top < layout.rows[b].top; });
+        for (const std::size_t i : shown) {
+            for (std::string& control : row_controls(kRows[i])) order.push_back(std::move(control));
+        }
+    }
+    return order;
 }
 
 }  // namespace tessera::pargen

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_settings.h"
@@ -69,5 +70,14 @@ struct ParGenLayout {
 };
 
 ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& metrics = {});
+
+}  // namespace tessera::pargen
+
+namespace tessera::pargen {
+
+// The dialog's stops for the Tab key, in order: panel by panel from the top, the panel's
+// header (named by the panel, "CP_MQTT") and then the inputs of its shown rows from the top.
+// The buttons below the group follow the last of them.
+std::vector<std::string> par_gen_tab_order(const ParGenLayout& layout);
 
 }  // namespace tessera::pargen

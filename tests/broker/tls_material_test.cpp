@@ -5,6 +5,8 @@
 #include <string>
 
 #include "broker/tls_material.h"
+#include "common/project_error.h"
+#include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
 namespace tessera::broker {
@@ -179,6 +181,35 @@ TEST_F(TlsMaterial, TextsOverTheLimitAreRefusedUnparsed) {
     const std::vector<MaterialFinding> findings = check_tls_material(s, std::time(nullptr));
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_TRUE(findings[0].text.starts_with("TLS server certificate is longer than 65536 bytes")) << findings[0].text;
+}
+
+
+// A certificate or key loaded from a file keeps every byte (CR LF, a trailing blank line); a
+// file that is too long or not text is refused with its name.
+TEST_F(TlsMaterial, PemFilesAreReadExactlyOrRefusedByName) {
+    testing::TempDir dir;
+    const std::string exact = with_crlf(client->certificate) + "\r\n";
+    testing::write_bytes(dir / "client.pem", exact);
+    EXPECT_EQ(read_pem_file(dir / "client.pem"), exact);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case refused[] = {
+        {"huge.pem", std::string(kMaxTlsTextBytes + 1, 'A')},
+        {"binary.der", std::string("\x30\x82\x01\xff\xfe", 5)},
+    };
+    for (const Case& c : refused) {
+        testing::write_bytes(dir / c.name, c.bytes);
+        try {
+            read_pem_file(dir / c.name);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(read_pem_file(dir / "missing.pem"), ProjectError);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +30,8 @@
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_file.h"
 #include "support/gui/gui_test_support.h"
+#include "support/temp_dir.h"
+#include "support/test_certificates.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;
@@ -161,6 +165,10 @@ private slots:
         QCOMPARE(headers, QStringList({"CP_Select_Device", "CP_Ethernet_Connection", "CP_EtherNetIP", "CP_MQTT",
                                        "CP_Ethernet", "CP_TLS", "CP_NTP", "CP_WiFi2", "CP_GSM_GPRS"}));
         QCOMPARE(rig.find<QPushButton>("Btn_OK")->nextInFocusChain(), rig.find<QPushButton>("Btn_Cancel"));
+        // The group itself is no stop; the last stop of the panels leads to the buttons.
+        QCOMPARE(rig.find<QScrollArea>("CPG")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(rig.find<QPushButton>("Btn_Test_Connection")->nextInFocusChain(), rig.find<QPushButton>("Btn_OK"));
+        QCOMPARE(rig.panel("CP_Select_Device")->header()->nextInFocusChain(), rig.list("CB_Select_Device_Device"));
 
         for (const pargen::RowSpec& row : kRows) {
             const QString caption = rig.msg(row.caption);
@@ -185,9 +193,15 @@ private slots:
             for (int n = 0; n < (octets ? 4 : 1); ++n) {
                 QWidget* input = rig.find<QWidget>(names[n]);
                 QVERIFY2(input, names[n].c_str());
-                QCOMPARE(input->accessibleName(), caption);
+                QCOMPARE(input->accessibleName(),
+                         octets ? QString("%1, part %2 of 4").arg(caption).arg(n + 1) : caption);
                 const QString hint = rig.msg(row.hint + n);
-                QCOMPARE(input->toolTip(), hint.trimmed().isEmpty() ? QString() : hint);
+                QString tip = hint.trimmed().isEmpty() ? QString() : hint;
+                // A list shows its whole choice first, as it may be wider than the list.
+                if (auto* list = qobject_cast<QComboBox*>(input); list && !list->currentText().isEmpty()) {
+                    tip = tip.isEmpty() ? list->currentText() : list->currentText() + "\n" + tip;
+                }
+                QCOMPARE(input->toolTip(), tip);
             }
         }
 
@@ -477,6 +491,146 @@ private slots:
         QCOMPARE(QString::fromStdString(rig.dialog->values().text("TLS_Server_Auth_Certificate")), pem + "x\r\n");
         rig.dialog->close();
     }
+
+    // Single-line fields hold one line: a copied line loses its line break, a text with a
+    // break inside is refused with a note, a paste over a typing limit is cut and says so, and
+    // nothing is cut at the edit control's default 32767 characters.
+    void singleLineFieldsTakeOneLineAndSayWhatTheyCut() {
+        ParGenRig rig;
+        rig.open();
+        QLineEdit* server = rig.edit("E_MQTT_Server");
+        const QString server_hint = rig.msg(430).trimmed();
+        const auto paste = [](QLineEdit* edit, const QString& text) {
+            QApplication::clipboard()->setText(text);
+            edit->setFocus();
+            edit->selectAll();
+            edit->paste();
+        };
+        paste(server, "broker.example\r\n");
+        QCOMPARE(server->text(), QString("broker.example"));
+        paste(server, "broker\r\n.example");
+        QCOMPARE(server->text(), QString("broker.example"));
+        QVERIFY2(server->toolTip().contains(rig.msg(1400)), qPrintable(server->toolTip()));
+        QVERIFY(server->toolTip().startsWith(server_hint));
+        // The next edit that is taken whole clears the note.
+        QTest::keyClicks(server, "x");
+        QVERIFY(!server->toolTip().contains(rig.msg(1400)));
+
+        QLineEdit* host = rig.edit("E_EthConn_Device_Name");
+        paste(host, QString(40, 'h'));
+        QCOMPARE(host->text(), QString(31, 'h'));
+        QVERIFY(host->toolTip().contains(rig.msg(1402).replace("%1", "31")));
+
+        const QString huge(40000, 'c');
+        paste(rig.edit("E_MQTT_Client_ID"), huge);
+        QCOMPARE(rig.edit("E_MQTT_Client_ID")->text(), huge);
+        QCOMPARE(QString::fromStdString(rig.dialog->values().text("MQTT_Client_ID")), huge);
+        rig.dialog->close();
+    }
+
+    // A value the file brings that a field would not take is kept whole and reported.
+    void loadedValuesOverALimitAreKeptAndReported() {
+        ParGenRig rig;
+        TParGenSettings s = TParGenSettings::new_project();
+        const std::string long_name(40, 'n');
+        const std::string long_id(40000, 'i');
+        s.set_text("Eth_Conn_Device_Name", long_name);
+        s.set_text("MQTT_Client_ID", long_id);
+        s.set_text("MQTT_Server_URL", "broker.example\r\n");
+        save_pargen_file(rig.file(), s);
+        rig.open();
+        QTRY_COMPARE(rig.prompter.shown().size(), std::size_t{1});
+        const QString warning = QString::fromStdString(rig.prompter.shown()[0].text);
+        QVERIFY2(warning.startsWith(rig.msg(1417)), qPrintable(warning));
+        QVERIFY(warning.contains(rig.msg(4251) + ": " + rig.msg(1404).replace("%1", "40").replace("%2", "31")));
+        QVERIFY(warning.contains(rig.msg(429) + ": " + rig.msg(1405).replace("%1", "U+000D")));
+        QCOMPARE(rig.edit("E_EthConn_Device_Name")->text().toStdString(), long_name);
+        QVERIFY(rig.edit("E_EthConn_Device_Name")->toolTip().contains(rig.msg(1404).replace("%1", "40").replace("%2", "31")));
+        QCOMPARE(rig.dialog->values().text("MQTT_Client_ID"), long_id);
+        QCOMPARE(rig.dialog->values().text("Eth_Conn_Device_Name"), long_name);
+        rig.dialog->close();
+    }
+
+    // The device type list keeps its width; its open list shows every item whole and the field
+    // shows the whole choice as its hint.
+    void listsOpenAsWideAsTheirLongestItem() {
+        ParGenRig rig;
+        rig.open();
+        QComboBox* device = rig.list("CB_Select_Device_Device");
+        QCOMPARE(device->width(), 238);
+        device->setCurrentIndex(2);
+        const QFontMetrics metrics(device->view()->font());
+        for (int i = 0; i < device->count(); ++i) {
+            QVERIFY(device->view()->minimumWidth() > metrics.horizontalAdvance(device->itemText(i)));
+        }
+        QVERIFY(device->toolTip().startsWith(device->itemText(2)));
+        rig.dialog->close();
+    }
+
+    // "Load from File..." and a dropped file put a PEM file's text in exactly; the certificate's
+    // subject and expiry show under the button; a file that is no text is refused by name.
+    void certificatesAndKeysLoadFromFilesExactly() {
+        ParGenRig rig;
+        rig.open();
+        rig.box("CB_TLS_Enable")->click();
+        rig.box("CB_TLS_En_Server_Auth")->click();
+        rig.box("CB_TLS_En_Client_Auth")->click();
+        testing::TempDir dir;
+        const testing::Pem pem = testing::make_self_signed({"broker.plant", {}, {}, -1, 30, false});
+        std::string crlf;
+        for (const char c : pem.certificate) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        write_bytes(dir / "server.crt", crlf);
+        write_bytes(dir / "client.key", pem.key);
+        write_bytes(dir / "photo.der", std::string("\xff\xd8\xff\x00", 4));
+
+        QString asked;
+        rig.dialog->set_file_chooser([&](QWidget*, const QString&, const QString& filter) {
+            asked = filter;
+            return QString::fromStdString((dir / "server.crt").string());
+        });
+        auto* load = rig.find<QPushButton>("Btn_TLS_Server_Cert_Load");
+        QCOMPARE(load->text(), rig.msg(1407));
+        QVERIFY(load->isVisible());
+        load->click();
+        QCOMPARE(asked, rig.msg(1416));
+        QCOMPARE(rig.dialog->values().text("TLS_Server_Auth_Certificate"), crlf);
+        const QString info = rig.find<QLabel>("L_TLS_Server_Cert_Info")->text();
+        QVERIFY2(info.contains("CN=broker.plant") && info.contains(rig.msg(1410).remove("%1")), qPrintable(info));
+
+        // A file dropped on the key field.
+        QWidget* key_view = rig.find<QPlainTextEdit>("E_TLS_Client_Cert_Key")->viewport();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir / "client.key").string()))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(key_view, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(key_view, &drop);
+        QCOMPARE(rig.dialog->values().text("TLS_Client_Auth_Key"), pem.key);
+
+        // Not a text: nothing changes and the error names the file.
+        rig.dialog->load_pem_file("E_TLS_Client_Cert", QString::fromStdString((dir / "photo.der").string()));
+        QCOMPARE(rig.prompter.errors().size(), 1);
+        QVERIFY(rig.prompter.errors()[0].contains("photo.der"));
+        QCOMPARE(rig.dialog->values().text("TLS_Client_Auth_Certificate"), std::string());
+        rig.dialog->close();
+    }
+
+    // Shift+Tab from the first header wraps to the buttons and further up lands on a field
+    // far below: the group scrolls so that the field is seen.
+    void theFocusedFieldIsScrolledIntoView() {
+        ParGenRig rig;
+        rig.open();
+        QScrollArea* group = rig.find<QScrollArea>("CPG");
+        QCOMPARE(group->verticalScrollBar()->value(), 0);
+        QLineEdit* poll = rig.edit("E_NTP_Poll_Time");
+        QVERIFY(poll != nullptr && poll->isVisible());
+        poll->setFocus(Qt::BacktabFocusReason);
+        QVERIFY(group->verticalScrollBar()->value() > 0);
+        const QPoint top = poll->mapTo(group->viewport(), QPoint(0, 0));
+        QVERIFY(top.y() >= 0 && top.y() + poll->height() <= group->viewport()->height());
+        rig.dialog->close();
+    }
 };
 
 // Step 2 through the program as main builds it.
@@ -522,7 +676,7 @@ private slots:
         TFParGen& d = rig.app->par_gen_dialog();
         QCOMPARE(d.windowTitle(), QString("Imposta comunicazione"));
         QCOMPARE(child<gui::CategoryPanel>(&d, "CP_Select_Device")->caption(), QString("1. Seleziona dispositivo"));
-        QCOMPARE(child<QLineEdit>(&d, "E_EtherNetIP_IP1")->accessibleName(), QString("Indirizzo IP"));
+        QCOMPARE(child<QLineEdit>(&d, "E_EtherNetIP_IP1")->accessibleName(), QString("Indirizzo IP, part 1 of 4"));
         w.close();
     }
 };

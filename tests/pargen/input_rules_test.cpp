@@ -6,6 +6,7 @@
 
 #include "pargen/octet_chains.h"
 #include "pargen/pargen_fields.h"
+#include "pargen/single_line_edit.h"
 #include "pargen/typing_limits.h"
 #include "pargen/wifi_station_addresses.h"
 
@@ -170,6 +171,102 @@ TEST(TypingLimits, AnEditMayShortenAnOverlongTextButNeverGrowIt) {
     for (const Case& c : cases) {
         EXPECT_EQ(pargen::typing_edit_allowed(c.limit, c.before, c.after), c.allowed) << c.before << " -> " << c.after;
     }
+}
+
+
+// Edits of single-line fields: `before` -> `after` as the edit control would make it.
+TEST(SingleLineEdit, LineBreaksAndControlCharactersOfAPaste) {
+    struct Case {
+        const char16_t* before;
+        const char16_t* after;
+        bool taken;
+        const char16_t* text;
+        int note;
+    };
+    const Case cases[] = {
+        // A whole line copied with CR LF (or LF, CR) keeps only the line.
+        {u"", u"broker.example\r\n", true, u"broker.example", -1},
+        {u"", u"broker.example\n", true, u"broker.example", -1},
+        {u"mqtt://", u"mqtt://host\r:1883", false, u"", 1400},
+        // Pasted into the middle: the break at the end of the pasted part goes, the rest stays.
+        {u"ab", u"aXY\nb", true, u"aXYb", -1},
+        // Only a break put between two parts: the text would be two lines.
+        {u"broker.example", u"broker\r\n.example", false, u"", 1400},
+        {u"", u"line one\r\nline two", false, u"", 1400},
+        {u"", u"a\u2028b", false, u"", 1400},
+        {u"", u"tab\there", false, u"", 1401},
+        {u"", u"esc\u001bx", false, u"", 1401},
+        {u"", u"del\u007f", false, u"", 1401},
+        // Only line breaks pasted: nothing changes and nothing is said.
+        {u"keep", u"keep\r\n", false, u"", -1},
+        // Ordinary typing and deleting.
+        {u"ab", u"abc", true, u"abc", -1},
+        {u"abc", u"ac", true, u"ac", -1},
+        {u"caf", u"caf\u00e9\U0001F600", true, u"caf\u00e9\U0001F600", -1},
+    };
+    for (const Case& c : cases) {
+        const std::u16string before(c.before);
+        const std::u16string after(c.after);
+        const auto out = pargen::single_line_edit(nullptr, before, after);
+        EXPECT_EQ(out.taken, c.taken) << "case " << (&c - cases);
+        if (c.taken) {
+            EXPECT_TRUE(out.text == c.text);
+        }
+        EXPECT_EQ(out.note.index, c.note);
+    }
+    EXPECT_EQ(pargen::single_line_edit(nullptr, u"", u"tab\there").note.arguments,
+              std::vector<std::string>{"U+0009"});
+}
+
+TEST(SingleLineEdit, APasteOverTheTypingLimitIsCutAndSaysSo) {
+    const pargen::TypingLimit& host = *pargen::typing_limit("E_EthConn_Device_Name");  // 31
+    const pargen::TypingLimit& pin = *pargen::typing_limit("E_GSM_GPRS_PIN");          // 8 digits
+    const std::u16string forty(40, u'h');
+
+    auto out = pargen::single_line_edit(&host, u"", forty);
+    EXPECT_TRUE(out.taken);
+    EXPECT_EQ(out.text, std::u16string(31, u'h'));
+    EXPECT_EQ(out.cursor, 31u);
+    EXPECT_EQ(out.note.index, 1402);
+    EXPECT_EQ(out.note.arguments, std::vector<std::string>{"31"});
+
+    // Into the middle of a text: only the room left is filled, the text behind stays.
+    out = pargen::single_line_edit(&host, std::u16string(28, u'a') + u"z", std::u16string(28, u'a') + u"XYZW" + u"z");
+    EXPECT_EQ(out.text, std::u16string(28, u'a') + u"XYz");
+    EXPECT_EQ(out.cursor, 30u);
+
+    // A surrogate pair is never cut in half.
+    out = pargen::single_line_edit(&host, std::u16string(30, u'a'), std::u16string(30, u'a') + u"\U0001F600\U0001F600");
+    EXPECT_FALSE(out.taken);
+    EXPECT_EQ(out.note.index, 1402);
+
+    out = pargen::single_line_edit(&pin, u"", u"12a34");
+    EXPECT_EQ(out.text, u"1234");
+    EXPECT_EQ(out.note.index, 1403);
+    out = pargen::single_line_edit(&pin, u"", u"PIN: 1234 5678 90");
+    EXPECT_EQ(out.text, u"12345678");
+    EXPECT_EQ(out.note.index, 1406);
+    // A letter typed into the PIN is simply not taken, without a note.
+    out = pargen::single_line_edit(&pin, u"12", u"12a");
+    EXPECT_FALSE(out.taken);
+    EXPECT_TRUE(out.note.empty());
+    // A text a file brought in over the limit may be shortened but takes no paste.
+    out = pargen::single_line_edit(&host, forty, forty.substr(1));
+    EXPECT_TRUE(out.taken);
+    EXPECT_EQ(out.text, forty.substr(1));
+    out = pargen::single_line_edit(&host, forty, forty + u"xy");
+    EXPECT_FALSE(out.taken);
+    EXPECT_EQ(out.note.index, 1402);
+}
+
+TEST(SingleLineEdit, LoadedValuesAreJudgedNotCut) {
+    const pargen::TypingLimit& ssid = *pargen::typing_limit("E_WiFi2_SSID");  // 32
+    EXPECT_TRUE(pargen::loaded_text_note(&ssid, std::u16string(32, u's')).empty());
+    EXPECT_TRUE(pargen::loaded_text_note(nullptr, std::u16string(40000, u's')).empty());
+    const auto long_note = pargen::loaded_text_note(&ssid, std::u16string(33, u's'));
+    EXPECT_EQ(long_note.index, 1404);
+    EXPECT_EQ(long_note.arguments, (std::vector<std::string>{"33", "32"}));
+    EXPECT_EQ(pargen::loaded_text_note(nullptr, u"broker.example\r\n").index, 1405);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +215,36 @@ TEST(ParGenLayout, InputsComeFromTheSettingsRecord) {
     EXPECT_EQ(in.wifi_type, -1);
     EXPECT_EQ(in.wifi_secure_type, 3);
     EXPECT_TRUE(par_gen_layout(in).row(row("L_WiFi2_IP2")).visible);
+}
+
+
+TEST(ParGenTabOrder, PanelByPanelHeaderThenItsShownRowsTopToBottom) {
+    LayoutInputs in;
+    in.device_type = 2;  // cable + mobile: panel 9 shown, panel 8 not
+    in.will_flag = true;
+    const auto order = par_gen_tab_order(par_gen_layout(in));
+    const auto at = [&](std::string_view name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    // Every header comes before its rows and after every row of the panel above it.
+    std::ptrdiff_t previous = -1;
+    for (const PanelSpec& panel : kPanels) {
+        const auto header = at(panel.name);
+        ASSERT_LT(header, static_cast<std::ptrdiff_t>(order.size())) << panel.name;
+        EXPECT_GT(header, previous) << panel.name;
+        previous = header;
+    }
+    EXPECT_EQ(order.front(), "CP_Select_Device");
+    EXPECT_EQ(order[1], "CB_Select_Device_Device");
+    EXPECT_LT(at("CP_MQTT"), at("E_MQTT_Server"));
+    EXPECT_LT(at("E_MQTT_Server"), at("E_MQTT_Will_TopicName"));
+    EXPECT_LT(at("E_MQTT_Will_TopicName"), at("CP_Ethernet"));
+    // The four octet fields in order, a gateway's check box before them.
+    EXPECT_EQ(at("E_EtherNetIP_IP2"), at("E_EtherNetIP_IP1") + 1);
+    EXPECT_EQ(at("E_EtherNetIP_GAT1"), at("CB_EtherNetIP_GAT") + 1);
+    // Hidden rows are no stops: the connection message rows without their tick.
+    EXPECT_EQ(at("E_MQTT_Connection_TopicName"), static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_LT(at("CP_GSM_GPRS"), at("E_GSM_GPRS_APN"));
 }
 
 }  // namespace

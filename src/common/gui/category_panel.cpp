@@ -81,6 +81,12 @@ CategoryPanelGroup::CategoryPanelGroup(QWidget* parent) : QScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
+    // The group itself is no stop of the Tab key; the control that takes the focus, by the
+    // keyboard or otherwise, is scrolled into view so that what is typed is seen.
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && container_->isAncestorOf(now)) ensureWidgetVisible(now);
+    });
 }
 
 void CategoryPanelGroup::add_panel(CategoryPanel* panel) {

@@ -1,23 +1,33 @@
 #include "pargen/gui/par_gen_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <ctime>
 #include <exception>
+#include <functional>
+#include <limits>
 
 #include "app/app_state.h"
 #include "broker/gui/connection_test_button.h"
+#include "broker/tls_material.h"
 #include "common/gui/category_panel.h"
 #include "common/gui/exact_text_edit.h"
 #include "common/gui/qt_text.h"
@@ -28,6 +38,7 @@
 #include "pargen/dotted_address.h"
 #include "pargen/octet_chains.h"
 #include "pargen/pargen_file.h"
+#include "pargen/single_line_edit.h"
 #include "pargen/typing_limits.h"
 
 namespace tessera {
@@ -54,32 +65,90 @@ constexpr const char* kTunnelPort = "44818";
 constexpr int kMsgDamagedNewValues = 406;
 constexpr int kMsgDamagedKeptOnOk = 407;
 constexpr int kMsgDamagedNotKept = 408;
+// "Load from File..." beside the certificate and key fields, and what a certificate holds.
+constexpr int kMsgLoadFromFile = 1407;
+constexpr int kMsgLoadFromFileHint = 1408;
+constexpr int kMsgSubject = 1409;
+constexpr int kMsgValidUntil = 1410;
+constexpr int kMsgExpiredOn = 1411;
+constexpr int kMsgNotValidBefore = 1412;
+constexpr int kMsgNotACertificate = 1413;
+constexpr int kMsgPemFileFilter = 1416;
+constexpr int kMsgLoadedKeptAsTheyAre = 1417;
+constexpr int kMsgPartOf = 1418;
 
-// Limits a line edit while the user types: an edit may not take the text further beyond its
-// limit. Texts set by the program (a loaded file) are not cut.
-class TypingLimitValidator final : public QValidator {
-public:
-    TypingLimitValidator(const pargen::TypingLimit& limit, QLineEdit* edit) : QValidator(edit), limit_(limit) {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { accepted_ = text; });
+// The multi-line fields that take a PEM text, and whether it is a certificate (not a key).
+struct PemField {
+    std::string_view control;
+    bool certificate;
+};
+constexpr std::array<PemField, 3> kPemFields = {{
+    {"E_TLS_Server_Cert", true},
+    {"E_TLS_Client_Cert", true},
+    {"E_TLS_Client_Cert_Key", false},
+}};
+
+const PemField* pem_field(std::string_view control) {
+    for (const PemField& f : kPemFields) {
+        if (f.control == control) return &f;
     }
-    State validate(QString& input, int&) const override {
-        return pargen::typing_edit_allowed(limit_, to_utf8(accepted_), to_utf8(input)) ? Acceptable : Invalid;
+    return nullptr;
+}
+
+// The one local file a drag brings, or "".
+QString dropped_file(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// Keeps a single-line field to one line of text and to its typing limit: a line break at the
+// end of a paste is left out, a text with a line break or other control character inside is
+// not taken, a paste over the limit is cut to it; `noted` hears why (an empty note when an
+// edit was taken whole). Texts the program sets (a loaded file) are taken as they are.
+class SingleLineValidator final : public QValidator {
+public:
+    using Noted = std::function<void(QLineEdit*, const MessageRef&)>;
+    SingleLineValidator(const pargen::TypingLimit* limit, QLineEdit* edit, const bool& program_sets, Noted noted)
+        : QValidator(edit), limit_(limit), edit_(edit), program_sets_(program_sets), noted_(std::move(noted)) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            accepted_ = text;
+            given_.clear();
+        });
+    }
+    State validate(QString& input, int& cursor) const override {
+        // The control validates the text this validator gave it once more: that is no new edit.
+        if (program_sets_ || input == accepted_ || input == given_) return Acceptable;
+        const pargen::SingleLineEdit edit =
+            pargen::single_line_edit(limit_, accepted_.toStdU16String(), input.toStdU16String());
+        noted_(edit_, edit.note);
+        if (!edit.taken) return Invalid;
+        input = QString::fromStdU16String(edit.text);
+        cursor = static_cast<int>(edit.cursor);
+        given_ = input;
+        return Acceptable;
     }
 
 private:
-    const pargen::TypingLimit& limit_;
+    const pargen::TypingLimit* limit_;
+    QLineEdit* edit_;
+    const bool& program_sets_;
+    Noted noted_;
     QString accepted_;
+    mutable QString given_;
 };
 
 QString control_name(std::string_view name) { return QString::fromLatin1(name.data(), static_cast<int>(name.size())); }
 
-QLineEdit* make_edit(std::string_view name, int width, QWidget* parent) {
+QLineEdit* make_edit(std::string_view name, int width, QWidget* parent, const bool& program_sets,
+                     SingleLineValidator::Noted noted) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(control_name(name));
     edit->setFixedWidth(width);
-    if (const pargen::TypingLimit* limit = pargen::typing_limit(name)) {
-        edit->setValidator(new TypingLimitValidator(*limit, edit));
-    }
+    // No cut at the control's default 32767 characters: a field without a limit of its own
+    // takes any length the file can hold.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setValidator(new SingleLineValidator(pargen::typing_limit(name), edit, program_sets, std::move(noted)));
     return edit;
 }
 
@@ -99,6 +168,9 @@ T* TFParGen::control(std::string_view name) const {
 TFParGen::TFParGen(AppState& state, Prompter& prompter, QWidget* parent)
     : DialogFrame(state.SW_Code, parent), state_(state), prompter_(prompter) {
     setObjectName(QStringLiteral("TFParGen"));
+    choose_file_ = [](QWidget* owner, const QString& caption, const QString& filter) {
+        return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+    };
     build_panels();
     set_client_size(kClientWidth, kClientHeight, false);
     // The width is fixed; the height follows the user.
@@ -108,6 +180,7 @@ TFParGen::TFParGen(AppState& state, Prompter& prompter, QWidget* parent)
     Set_Lang();
     // "Test Connection", left of OK: tests the values on screen against the MQTT broker.
     new ConnectionTestButton(*this, state_, prompter_, [this] { return values(); });
+    apply_tab_order();
 }
 
 TFParGen::~TFParGen() = default;
@@ -167,13 +240,15 @@ void TFParGen::build_panels() {
     }
 
     cpg_->capture_wheel();
-    // Tab runs through the panels top to bottom, then to the buttons.
-    QWidget* last = nullptr;
-    for (const Row& row : rows_) {
-        if (!row.inputs.empty()) last = row.inputs.back();
+    // A list shows its whole choice as its hint; a single-line field its note with its hint.
+    for (const auto& [name, input] : controls_) {
+        if (auto* list = qobject_cast<QComboBox*>(input)) {
+            connect(list, &QComboBox::currentIndexChanged, this, [this, list] { refresh_hint(list); });
+        } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] { refresh_hint(edit); });
+        }
     }
-    setTabOrder(last, Btn_OK());
-    setTabOrder(Btn_OK(), Btn_Cancel());
+    fit_list_popups();
 }
 
 void TFParGen::build_row(Row& row, QWidget* parent) {
@@ -199,24 +274,71 @@ void TFParGen::build_row(Row& row, QWidget* parent) {
     // The caption label of an input: "L_" and the input's name without its kind prefix.
     const std::string_view bare = spec.name.substr(spec.name.find('_') + 1);
     const std::string label_name = "L_" + std::string(bare);
+    const auto noted = [this](QLineEdit* edit, const MessageRef& note) { field_noted(edit, note); };
 
     switch (spec.kind) {
         case RowKind::Edit:
         case RowKind::FixedEdit: {
             add_caption(label_name);
-            QLineEdit* edit = make_edit(spec.name, kInputWidth, row.box);
+            QLineEdit* edit = make_edit(spec.name, kInputWidth, row.box, applying_, noted);
             layout->addWidget(edit);
             add_input(edit);
             break;
         }
         case RowKind::Memo: {
-            add_caption(label_name);
+            const PemField* pem = pem_field(spec.name);
+            if (pem == nullptr) {
+                add_caption(label_name);
+            } else {
+                // The caption, "Load from File..." under it and, for a certificate, what it holds.
+                auto* column = new QWidget(row.box);
+                column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                auto* column_layout = new QVBoxLayout(column);
+                column_layout->setContentsMargins(0, 0, 0, 0);
+                column_layout->setSpacing(2);
+                row.caption = new QLabel(column);
+                row.caption->setObjectName(control_name(label_name));
+                row.caption->setTextFormat(Qt::PlainText);
+                row.caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                column_layout->addWidget(row.caption);
+                auto* load = new QPushButton(column);
+                load->setObjectName(QStringLiteral("Btn_") + control_name(bare) + QStringLiteral("_Load"));
+                load->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+                column_layout->addWidget(load);
+                load_buttons_.emplace(std::string(spec.name), load);
+                const std::string name(spec.name);
+                connect(load, &QPushButton::clicked, this, [this, name, load] {
+                    const QString file =
+                        choose_file_(this, load->text().remove(QStringLiteral("...")).remove(QChar(u'&')),
+                                     to_qstring(state_.msg(kMsgPemFileFilter)));
+                    if (!file.isEmpty()) load_pem_file(name, file);
+                });
+                if (pem->certificate) {
+                    auto* info = new QLabel(column);
+                    info->setObjectName(QStringLiteral("L_") + control_name(bare) + QStringLiteral("_Info"));
+                    info->setTextFormat(Qt::PlainText);
+                    info->setWordWrap(true);
+                    info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                    column_layout->addWidget(info);
+                    certificate_info_.emplace(name, info);
+                }
+                column_layout->addStretch(1);
+                layout->addWidget(column, 1);
+            }
             auto* memo = new gui::ExactTextEdit(row.box);
             memo->setObjectName(control_name(spec.name));
             memo->setFixedWidth(kInputWidth);
             memo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
             layout->addWidget(memo);
             add_input(memo);
+            if (pem != nullptr) {
+                memo->viewport()->installEventFilter(this);  // a dropped PEM file
+                memo->setAcceptDrops(true);
+                if (pem->certificate) {
+                    const std::string name(spec.name);
+                    connect(memo, &QPlainTextEdit::textChanged, this, [this, name] { show_certificate_info(name); });
+                }
+            }
             break;
         }
         case RowKind::Combo: {
@@ -265,7 +387,7 @@ void TFParGen::build_row(Row& row, QWidget* parent) {
                     dot->setAlignment(Qt::AlignCenter);
                     octet_layout->addWidget(dot, 1);
                 }
-                QLineEdit* edit = make_edit(names[i], kOctetWidth, octets);
+                QLineEdit* edit = make_edit(names[i], kOctetWidth, octets, applying_, noted);
                 edit->installEventFilter(this);  // the "." key
                 octet_layout->addWidget(edit);
                 add_input(edit);
@@ -296,6 +418,17 @@ void TFParGen::Set_Lang() {
         list->setCurrentIndex(0);
     }
     applying_ = was_applying;
+    for (const auto& [name, button] : load_buttons_) {
+        button->setText(to_qstring(state_.msg(kMsgLoadFromFile)));
+        button->setToolTip(trimmed_hint(state_.msg(kMsgLoadFromFileHint)));
+        for (const Row& row : rows_) {
+            if (row.spec->name != name) continue;
+            button->setAccessibleName(to_qstring(state_.msg(row.spec->caption)) + QStringLiteral(": ") +
+                                      caption_text(state_.msg(kMsgLoadFromFile)));
+        }
+    }
+    for (const auto& [name, info] : certificate_info_) show_certificate_info(name);
+    fit_list_popups();
 }
 
 void TFParGen::apply_texts_of_row(const Row& row) {
@@ -321,9 +454,14 @@ void TFParGen::apply_texts_of_row(const Row& row) {
     int n = 0;
     for (QWidget* input : row.inputs) {
         if (input == row.check) continue;
-        input->setAccessibleName(caption);
+        // The four fields of an address are told apart: "IP Address, part 1 of 4".
+        input->setAccessibleName(
+            octets ? to_qstring(state_.messages.text(MessageRef{
+                         kMsgPartOf, {state_.msg(spec.caption), std::to_string(n + 1), "4"}}))
+                   : caption);
         const QString hint = trimmed_hint(state_.msg(octets ? spec.hint + n : spec.hint));
-        input->setToolTip(hint);
+        hints_[input] = hint;
+        refresh_hint(input);
         input->setAccessibleDescription(hint);
         ++n;
     }
@@ -368,6 +506,7 @@ void TFParGen::Move_GroupBoxs() {
     // The address headings name the services in station mode.
     apply_texts_of_row(rows_[pargen::row("L_WiFi2_IP1").index]);
     apply_texts_of_row(rows_[pargen::row("L_WiFi2_IP2").index]);
+    apply_tab_order();
 }
 
 void TFParGen::apply_row_geometry(PanelId panel) {
@@ -383,6 +522,25 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         for (std::size_t p = 0; p < panels_.size(); ++p) {
             if (watched == panels_[p]->content()) apply_row_geometry(kPanels[p].id);
+        }
+    } else if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!dropped_file(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString file = dropped_file(drop->mimeData());
+        if (!file.isEmpty()) {
+            for (const PemField& f : kPemFields) {
+                auto* memo = control<gui::ExactTextEdit>(f.control);
+                if (memo != nullptr && watched == memo->viewport()) {
+                    drop->acceptProposedAction();
+                    load_pem_file(f.control, file);
+                    return true;
+                }
+            }
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -494,11 +652,135 @@ void TFParGen::FormShow() {
         file_damaged_ = true;
         error = state_.messages.text(message_of(e));
     }
+    paste_notes_.clear();
     set_values(settings);
     Move_GroupBoxs();
     cpg_->verticalScrollBar()->setValue(0);
     if (QWidget* first = control<QWidget>("CB_Select_Device_Device")) first->setFocus(Qt::OtherFocusReason);
-    if (file_damaged_) show_damaged_file(error);
+    if (file_damaged_) {
+        show_damaged_file(error);
+    } else {
+        report_loaded_notes();
+    }
+}
+
+void TFParGen::report_loaded_notes() {
+    std::string lines;
+    for (const Row& row : rows_) {
+        for (QWidget* input : row.inputs) {
+            const auto* edit = qobject_cast<QLineEdit*>(input);
+            if (edit == nullptr) continue;
+            const MessageRef note =
+                pargen::loaded_text_note(pargen::typing_limit(to_utf8(edit->objectName())), edit->text().toStdU16String());
+            if (note.empty()) continue;
+            lines += "\n" + state_.msg(row.spec->caption) + ": " + state_.messages.text(note);
+        }
+    }
+    if (lines.empty()) return;
+    const std::string text = state_.msg(kMsgLoadedKeptAsTheyAre) + lines;
+    QTimer::singleShot(0, this, [this, text] { prompter_.warning(text); });
+}
+
+void TFParGen::field_noted(QLineEdit* edit, const MessageRef& note) {
+    if (note.empty()) {
+        if (paste_notes_.erase(edit) > 0) refresh_hint(edit);
+        return;
+    }
+    const QString text = to_qstring(state_.messages.text(note));
+    paste_notes_[edit] = text;
+    refresh_hint(edit);
+    // The note beside the field at once; it stays in the field's hint.
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+}
+
+void TFParGen::refresh_hint(QWidget* input) {
+    QStringList parts;
+    // A list's choice can be wider than the list: the whole text comes first.
+    if (auto* list = qobject_cast<QComboBox*>(input); list != nullptr && !list->currentText().isEmpty()) {
+        parts << list->currentText();
+    }
+    if (const auto it = hints_.find(input); it != hints_.end() && !it->second.isEmpty()) parts << it->second;
+    if (const auto it = paste_notes_.find(input); it != paste_notes_.end()) {
+        parts << it->second;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
+        const MessageRef note =
+            pargen::loaded_text_note(pargen::typing_limit(to_utf8(edit->objectName())), edit->text().toStdU16String());
+        if (!note.empty()) parts << to_qstring(state_.messages.text(note));
+    }
+    input->setToolTip(parts.join(QChar(u'\n')));
+}
+
+void TFParGen::fit_list_popups() {
+    // The open list is as wide as its longest item, whatever the field's own width.
+    for (const auto& [name, input] : controls_) {
+        auto* list = qobject_cast<QComboBox*>(input);
+        if (list == nullptr) continue;
+        const QFontMetrics metrics(list->view()->font());
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(list->itemText(i)));
+        const int chrome = 2 * list->view()->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                           2 * metrics.averageCharWidth();
+        list->view()->setMinimumWidth(std::max(list->width(), widest + chrome));
+        refresh_hint(list);
+    }
+}
+
+void TFParGen::apply_tab_order() {
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (next == nullptr) return;
+        if (previous != nullptr) setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const std::string& name : pargen::par_gen_tab_order(layout_)) {
+        bool header = false;
+        for (std::size_t p = 0; p < kPanels.size(); ++p) {
+            if (kPanels[p].name == name) {
+                chain(panels_[p]->header());
+                header = true;
+            }
+        }
+        if (header) continue;
+        chain(control<QWidget>(name));
+        if (const auto it = load_buttons_.find(name); it != load_buttons_.end()) chain(it->second);
+    }
+    chain(findChild<QPushButton*>(QStringLiteral("Btn_Test_Connection")));
+    chain(Btn_OK());
+    chain(Btn_Cancel());
+}
+
+void TFParGen::load_pem_file(std::string_view name, const QString& file) {
+    auto* memo = control<gui::ExactTextEdit>(name);
+    if (memo == nullptr) return;
+    try {
+        memo->set_exact_text(to_qstring(broker::read_pem_file(to_utf8(file))));
+    } catch (const std::exception& e) {
+        prompter_.error(state_.messages.text(message_of(e)));
+    }
+}
+
+void TFParGen::show_certificate_info(std::string_view name) {
+    const auto it = certificate_info_.find(name);
+    auto* memo = control<gui::ExactTextEdit>(name);
+    if (it == certificate_info_.end() || memo == nullptr) return;
+    QLabel* info = it->second;
+    const std::string pem = to_utf8(memo->exact_text());
+    QString text;
+    if (!pem.empty()) {
+        const broker::CertificateText read = broker::read_certificate_text(pem, std::time(nullptr));
+        if (!read.ok()) {
+            text = to_qstring(state_.messages.text(MessageRef{kMsgNotACertificate, {read.error}}));
+        } else {
+            const broker::CertificateInfo& first = read.certificates.front();
+            const int when = first.expired ? kMsgExpiredOn : first.not_yet_valid ? kMsgNotValidBefore : kMsgValidUntil;
+            const std::string& date = first.not_yet_valid ? first.not_before : first.not_after;
+            text = to_qstring(state_.messages.text(MessageRef{kMsgSubject, {first.subject}}) + "\n" +
+                              state_.messages.text(MessageRef{when, {date}}));
+        }
+    }
+    info->setText(text);
+    info->setToolTip(text);
+    info->setVisible(!text.isEmpty());
 }
 
 void TFParGen::show_damaged_file(const std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace tessera {
 
 struct AppState;
 class Prompter;
+struct MessageRef;
 
 namespace gui {
 class CategoryPanel;
@@ -54,6 +57,14 @@ public:
     // The result of the last layout pass.
     const pargen::ParGenLayout& layout() const { return layout_; }
 
+    // Asks for the certificate or key file to load into a field ("" when the user cancels);
+    // the file dialog unless a test sets another.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+    void set_file_chooser(FileChooser chooser) { choose_file_ = std::move(chooser); }
+    // Loads a certificate or key file into the multi-line field `control` exactly as it is
+    // written; an error box says why a file cannot be loaded. What the button and a drop do.
+    void load_pem_file(std::string_view control, const QString& file);
+
 protected:
     void FormShow() override;
     void Btn_OKClick() override;
@@ -78,6 +89,12 @@ private:
     void octet_group_edited(const std::array<QLineEdit*, 4>& group);
     bool can_take_focus(std::string_view control) const;
     void show_damaged_file(const std::string& error);
+    void field_noted(QLineEdit* edit, const MessageRef& note);
+    void refresh_hint(QWidget* input);
+    void fit_list_popups();
+    void apply_tab_order();
+    void show_certificate_info(std::string_view control);
+    void report_loaded_notes();
     template <class T>
     T* control(std::string_view name) const;
 
@@ -87,6 +104,12 @@ private:
     std::array<gui::CategoryPanel*, pargen::kPanelCount> panels_{};
     std::array<Row, pargen::kRowCount> rows_{};
     std::map<std::string, QWidget*, std::less<>> controls_;
+    std::map<QWidget*, QString> hints_;        // each input's hint from the message table
+    std::map<QWidget*, QString> paste_notes_;  // why the last paste into a field was refused or cut
+    // "Load from File..." beside a certificate or key field, and what the certificate holds.
+    std::map<std::string, QPushButton*, std::less<>> load_buttons_;
+    std::map<std::string, QLabel*, std::less<>> certificate_info_;
+    FileChooser choose_file_;
     pargen::ParGenLayout layout_;
     TParGenSettings loaded_;    // the values of the last opening: keeps the fields without control
     bool file_damaged_ = false;  // the file of this opening could not be read
