@@ -26,6 +26,7 @@ bool flag(pugi::xml_node root, const char* key) {
 }
 
 void add_value(pugi::xml_node group, const char* key, const std::string& text) {
+    xml::check_text(text, "Tessera.xml", key);
     group.append_child(key).text().set(text.c_str());
 }
 
@@ -70,6 +71,7 @@ std::string settings_to_xml(const Settings& s) {
     add_value(flags, "enable_update", s.Opt_Update ? "1" : "0");
     add_value(flags, "enable_jump_field_tables", s.Opt_Jump_Field ? "1" : "0");
     add_value(flags, "Double_Click_Auto_Size", s.Opt_Auto_Size ? "1" : "0");
+    xml::check_characters(doc, "Tessera.xml");
     return xml::to_string(doc);
 }
 

@@ -368,11 +368,35 @@ void finish_backward(const std::vector<StagedFileSet::Entry>& entries) {
     for (const auto& e : entries) remove_quietly(e.staged);
 }
 
+// A target is replaced only when it is a regular file that may be written (or nothing yet):
+// a symbolic link, a device, a pipe or a folder in its place is refused by name, never turned
+// into a regular file, and so is a file marked read-only.
+void check_replaceable(const fs::path& target) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (ec || !fs::exists(status)) return;
+    if (fs::is_directory(status)) throw file_error(file_message::kFolderHasItsName, target);
+    if (!fs::is_regular_file(status)) throw file_error(file_message::kWriteNotRegular, target);
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    bool read_only = (status.permissions() & writable) == fs::perms::none;
+#ifndef _WIN32
+    // The write bits that apply to this user (root passes every test but the one above).
+    read_only = read_only || ::access(target.c_str(), W_OK) != 0;
+#endif
+    if (read_only) throw file_error(file_message::kReadOnly, target);
+}
+
 }  // namespace
 
 void set_commit_step_hook(CommitStepHook hook) { step_hook() = std::move(hook); }
 
 void write_file_atomically(const fs::path& target, std::string_view bytes, NewFileAccess access) {
+    // A file the program could not read back is never written.
+    if (bytes.size() > kMaxReadBytes) {
+        throw file_error(file_message::kWouldBeTooLong, target,
+                         {std::to_string(bytes.size()), std::to_string(kMaxReadBytes)});
+    }
+    check_replaceable(target);
     remove_stale_siblings(target, false);
     rename_into_place(write_temporary(target, bytes, access), target);
     sync_folder(target.parent_path());

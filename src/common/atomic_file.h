@@ -20,6 +20,9 @@ enum class NewFileAccess {
 // over the target, so the target is either the old file or the complete new one. Temporary
 // files that an earlier, interrupted write of the same target left behind are removed first.
 // Throws ProjectError naming the file and the system's reason; the old file is then untouched.
+// Refused before anything is written: bytes longer than kMaxReadBytes (the program could not
+// read the file back), and a target that is not a regular file (a symbolic link, a device, a
+// pipe, a folder) or is read-only.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                            NewFileAccess access = NewFileAccess::Shared);
 

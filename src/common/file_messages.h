@@ -22,5 +22,8 @@ inline constexpr int kCannotCreateFolder = 41;  // "%1", %2
 inline constexpr int kNotXml = 42;              // "%1", %2: the parser's words, %3: byte offset
 inline constexpr int kXmlTextNotUtf8 = 43;      // "%1", %2: the key
 inline constexpr int kHeldOpen = 1380;          // "%1": another program holds it open (Windows)
+inline constexpr int kWouldBeTooLong = 1343;    // "%1", %2: the size it would have, %3: the limit
+inline constexpr int kReadOnly = 1344;          // "%1"
+inline constexpr int kXmlUnwritable = 1349;     // "%1", %2: element or attribute, %3: the character
 
 }  // namespace tessera::file_message

@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -224,6 +225,52 @@ std::size_t utf16_length(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) units += next_code_point(utf8, pos) >= 0x10000 ? 2 : 1;
     return units;
+}
+
+std::optional<UnwritableCharacter> first_unwritable_xml_character(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto invalid = [&](std::size_t at) {
+        return UnwritableCharacter{at, static_cast<unsigned char>(text[at]), true};
+    };
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        if (b0 < 0x80) {
+            if (b0 < 0x20 && b0 != '\t' && b0 != '\n' && b0 != '\r') return UnwritableCharacter{i, b0, false};
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        std::uint32_t cp;
+        std::uint32_t min;
+        if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1Fu; min = 0x80; }
+        else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0Fu; min = 0x800; }
+        else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07u; min = 0x10000; }
+        else return invalid(i);
+        if (n - i <= extra) return invalid(i);
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return invalid(i);
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return invalid(i);
+        if (cp == 0xFFFE || cp == 0xFFFF) return UnwritableCharacter{i, cp, false};
+        i += extra + 1;
+    }
+    return std::nullopt;
+}
+
+std::string character_name(char32_t code_point) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+    return name;
+}
+
+std::string character_name(const UnwritableCharacter& character) {
+    if (!character.invalid_byte) return character_name(character.code_point);
+    char name[16];
+    std::snprintf(name, sizeof name, "\\x%02X", static_cast<unsigned>(character.code_point));
+    return name;
 }
 
 }  // namespace tessera

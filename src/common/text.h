@@ -31,6 +31,21 @@ std::u16string windows1252_to_utf16(std::string_view bytes);
 // beyond U+10FFFF. The XML parser takes bytes as UTF-8 without checking them.
 bool is_valid_utf8(std::string_view text);
 
+// A character XML 1.0 cannot hold: a C0 control other than TAB, LF and CR, U+FFFE, U+FFFF, or
+// a byte that is not part of well-formed UTF-8 (code_point then holds the byte and
+// invalid_byte is set). offset is the byte where it starts.
+struct UnwritableCharacter {
+    std::size_t offset = 0;
+    char32_t code_point = 0;
+    bool invalid_byte = false;
+    bool operator==(const UnwritableCharacter&) const = default;
+};
+std::optional<UnwritableCharacter> first_unwritable_xml_character(std::string_view utf8);
+
+// How a character is named in a message: "U+001B", or "\xC3" for a byte of broken UTF-8.
+std::string character_name(const UnwritableCharacter& character);
+std::string character_name(char32_t code_point);
+
 // Number of UTF-16 code units of a UTF-8 text: what the device formats call "characters".
 std::size_t utf16_length(std::string_view utf8);
 

@@ -7,6 +7,7 @@
 #include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/text.h"
 
 namespace tessera::xml {
 
@@ -59,6 +60,43 @@ std::optional<std::string> child_text(pugi::xml_node parent, const char* name) {
     const pugi::xml_node child = child_element(parent, name);
     if (!child) return std::nullopt;
     return text_of(child);
+}
+
+void check_text(std::string_view text, const std::string& file_name, const std::string& where) {
+    if (const std::optional<UnwritableCharacter> bad = first_unwritable_xml_character(text)) {
+        throw ProjectError(MessageText(file_message::kXmlUnwritable, {file_name, where, character_name(*bad)}));
+    }
+}
+
+void check_characters(const pugi::xml_document& doc, const std::string& file_name) {
+    const auto check = [&](const char* text, const std::string& where) { check_text(text, file_name, where); };
+    // Depth first, without recursion: a document's depth is not ours to bound.
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        const pugi::xml_node parent = node.parent();
+        switch (node.type()) {
+            case pugi::node_element:
+                check(node.name(), node.name());
+                for (const pugi::xml_attribute a : node.attributes()) {
+                    check(a.value(), std::string(node.name()) + "/@" + a.name());
+                }
+                break;
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+            case pugi::node_comment:
+            case pugi::node_pi:
+                check(node.value(), parent.type() == pugi::node_element ? parent.name() : "/");
+                break;
+            default:
+                break;
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
 }
 
 std::string to_string(const pugi::xml_document& doc) {

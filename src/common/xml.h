@@ -34,6 +34,15 @@ std::string text_of(pugi::xml_node node);
 // Text of child_element(parent, name), or nothing when the element is missing.
 std::optional<std::string> child_text(pugi::xml_node parent, const char* name);
 
+// Throws ProjectError (file_message::kXmlUnwritable) naming the file, the element (or
+// "element/@attribute") and the character when a text, attribute value or comment of the
+// document holds a character XML 1.0 cannot hold (first_unwritable_xml_character): every
+// writer calls it before writing, so no file of the program is refused by other XML readers.
+void check_characters(const pugi::xml_document& doc, const std::string& file_name);
+// The same for one text before it goes into a document (the document's own strings end at a
+// NUL, which this sees): "where" names the element or attribute it is written to.
+void check_text(std::string_view text, const std::string& file_name, const std::string& where);
+
 // Serialises a document as UTF-8, without declaration and without indentation.
 std::string to_string(const pugi::xml_document& doc);
 

@@ -5,6 +5,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "common/project_files.h"
 #include "common/xml.h"
 #include "mqtt_topics/topic_file_structure.h"
 
@@ -65,13 +66,18 @@ void read_table(pugi::xml_node root, TopicTable& table, const std::string& sourc
     }
 }
 
+std::string topic_file_name() { return path_to_utf8(project_files({}).topics.filename()); }
+
 void write_table(pugi::xml_node root, const TopicTable& table) {
-    pugi::xml_node table_node = root.append_child(topic_table_element(table.kind()));
+    const char* element = topic_table_element(table.kind());
+    pugi::xml_node table_node = root.append_child(element);
     const auto columns = table.columns();
     const std::size_t length = table.length();
     for (std::size_t r = 0; r < length; ++r) {
         pugi::xml_node row = table_node.append_child(kRowName);
         for (std::size_t c = 0; c < columns.size(); ++c) {
+            xml::check_text(table.cell(r, c), topic_file_name(),
+                            std::string(element) + "/row[" + std::to_string(r + 1) + "]/@" + columns[c].attribute);
             row.append_attribute(columns[c].attribute).set_value(table.cell(r, c).c_str());
         }
     }
@@ -119,6 +125,7 @@ std::string topic_file_text(const TopicTables& tables) {
     doc.append_child(pugi::node_comment).set_value(kVersionComment);
     write_table(root, tables.publish);
     write_table(root, tables.subscribe);
+    xml::check_characters(doc, topic_file_name());
     return xml::to_string(doc);
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
+#include "common/project_files.h"
 #include "common/project_error.h"
 #include "common/file_messages.h"
 #include "common/text.h"
@@ -103,8 +104,10 @@ std::string pargen_file_text(const TParGenSettings& settings) {
         const pargen::FieldId id{i};
         pugi::xml_node element = root.append_child(pargen::key_name(id));
         const std::string& value = settings.text(id);
+        xml::check_text(value, path_to_utf8(project_files({}).pargen.filename()), pargen::key_name(id));
         if (!value.empty()) element.append_child(pugi::node_pcdata).set_value(value.c_str());
     }
+    xml::check_characters(doc, path_to_utf8(project_files({}).pargen.filename()));
     return escape_carriage_returns(xml::to_string(doc));
 }
 

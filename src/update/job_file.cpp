@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/text.h"
+#include "common/xml.h"
 #include "image/build_banks.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +157,7 @@ std::string job_file_text(const UpdateJob& job) {
                       job.read_back, true);
     }
 
+    xml::check_characters(doc, kJobFileName);
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
     return out.str();

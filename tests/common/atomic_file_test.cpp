@@ -118,6 +118,60 @@ TEST(ReadFile, DevicesAndPipesAreRefusedWithoutWaitingOrGrowing) {
     }
 }
 
+TEST(AtomicWrite, RefusesByNameWhatIsNotAWritableRegularFileAndLeavesItAsItWas) {
+    TempDir dir;
+    write_bytes(dir / "real.csv", "kept");
+    fs::create_symlink(dir / "real.csv", dir / "link.csv");
+    fs::create_symlink("/dev/null", dir / "null.csv");
+    ASSERT_EQ(::mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+    write_bytes(dir / "read-only.csv", "kept");
+    fs::permissions(dir / "read-only.csv", fs::perms(0444));
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"link.csv", "it is not a regular file"},
+        {"null.csv", "it is not a regular file"},
+        {"fifo.csv", "it is not a regular file"},
+        {"read-only.csv", "it is read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::file_type type_before = fs::symlink_status(dir / c.name).type();
+        try {
+            write_file_atomically(dir / c.name, "new");
+            FAIL() << "expected a ProjectError";
+        } catch (const ProjectError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.name), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        EXPECT_EQ(fs::symlink_status(dir / c.name).type(), type_before);
+    }
+    EXPECT_EQ(read_bytes(dir / "real.csv"), "kept");
+    EXPECT_EQ(read_bytes(dir / "read-only.csv"), "kept");
+    EXPECT_EQ(entries_in(dir.path()), 5u) << "no temporary file left behind";
+}
+
+TEST(AtomicWrite, RefusesBeforeWritingWhatWouldBeTooLongToReadBack) {
+    TempDir dir;
+    write_bytes(dir / "MQTT_Set_Topic.xml", "old");
+    std::string bytes(kMaxReadBytes, 'x');
+    write_file_atomically(dir / "at-the-limit.xml", bytes);
+    EXPECT_EQ(read_file_bytes(dir / "at-the-limit.xml").size(), kMaxReadBytes);
+    bytes.push_back('x');
+    try {
+        write_file_atomically(dir / "MQTT_Set_Topic.xml", bytes);
+        FAIL() << "expected a ProjectError";
+    } catch (const ProjectError& e) {
+        EXPECT_NE(std::string(e.what()).find("it would be 67108865 bytes long, more than the 67108864"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(read_bytes(dir / "MQTT_Set_Topic.xml"), "old");
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+}
+
 TEST(AtomicWrite, NewFilesTakeTheirAccessAndReplacedFilesKeepTheirMode) {
     TempDir dir;
     const mode_t umask_now = ::umask(022);

@@ -88,5 +88,33 @@ TEST(PrintableText, ShowsControlsEscapedAndKeepsOrdinaryText) {
     for (const auto& c : cases) EXPECT_EQ(printable_text(c.in), c.shown) << c.shown;
 }
 
+TEST(XmlCharacters, TheFirstCharacterXml10CannotHoldIsFoundAndNamed) {
+    struct Case {
+        std::string text;
+        std::optional<UnwritableCharacter> found;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"tab\tcr\rlf\n ~\x7F\xC2\x85 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF", std::nullopt, ""},
+        {std::string("a\0b", 3), UnwritableCharacter{1, 0x0, false}, "U+0000"},
+        {"\x01", UnwritableCharacter{0, 0x1, false}, "U+0001"},
+        {"ok\x1b[2J", UnwritableCharacter{2, 0x1B, false}, "U+001B"},
+        {"\x1f", UnwritableCharacter{0, 0x1F, false}, "U+001F"},
+        {"x\xEF\xBF\xBE", UnwritableCharacter{1, 0xFFFE, false}, "U+FFFE"},
+        {"\xEF\xBF\xBF", UnwritableCharacter{0, 0xFFFF, false}, "U+FFFF"},
+        {"caf\xE9", UnwritableCharacter{3, 0xE9, true}, "\\xE9"},
+        {"\xED\xA0\x80", UnwritableCharacter{0, 0xED, true}, "\\xED"},  // a surrogate
+        {"\xC3", UnwritableCharacter{0, 0xC3, true}, "\\xC3"},           // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<UnwritableCharacter> found = first_unwritable_xml_character(c.text);
+        EXPECT_EQ(found, c.found);
+        if (found) {
+            EXPECT_EQ(character_name(*found), c.name);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessera

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/project_error.h"
 #include "common/xml.h"
 
 namespace tessera {
@@ -43,6 +44,37 @@ TEST(Xml, MalformedDocumentGivesTheParserTextWithTheFileName) {
     EXPECT_EQ(error->parts[0].arguments.front(), "ParGen.xml");
     EXPECT_EQ(error->english().rfind("The file \"ParGen.xml\" is not valid XML: ", 0), 0u) << error->english();
     EXPECT_FALSE(xml::first_node(doc));
+}
+
+TEST(Xml, CheckCharactersNamesTheFileThePlaceAndTheCharacter) {
+    struct Case {
+        const char* text;
+        const char* error;  // "": passes
+    };
+    const Case cases[] = {
+        {"<r a=\"x\">t\r\n\t<!--c--><k/></r>", ""},
+        {"<r><k>\xEF\xBF\xBE</k></r>", "Cannot write the file \"f.xml\": the text of k holds the character U+FFFE, "
+                                        "which an XML file cannot hold"},
+        {"<r><row Topic=\"ok\" Template=\"a&#27;b\"/></r>", "row/@Template holds the character U+001B"},
+        {"<r/><!--\x7F\x01-->", "the text of / holds the character U+0001"},  // DEL is allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        pugi::xml_document doc;
+        // Parsed as pugixml reads it: references to control characters too.
+        ASSERT_FALSE(xml::load_text(doc, c.text, "in.xml"));
+        std::string error;
+        try {
+            xml::check_characters(doc, "f.xml");
+        } catch (const ProjectError& e) {
+            error = e.what();
+        }
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
 }
 
 }  // namespace
