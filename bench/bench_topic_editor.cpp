@@ -83,7 +83,7 @@ void BM_CheckAndSaveFullTables(benchmark::State& bench) {
     FullTablesEditor setup;
     for (auto _ : bench) {
         if (!setup.editor.confirm(setup.messages, setup.prompter)) std::abort();
-        setup.editor.save(setup.file);
+        if (!setup.editor.save(setup.file, setup.messages, setup.prompter)) std::abort();
     }
 }
 BENCHMARK(BM_CheckAndSaveFullTables)->Unit(benchmark::kMillisecond);

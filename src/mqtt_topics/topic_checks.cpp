@@ -31,6 +31,10 @@ constexpr CheckMessages kSubscribeMessages{757, topic_check_message::kSubscribeQ
 
 constexpr std::int64_t kMaxTimerMs = 999999999;
 
+// A cell holds a character MQTT_Set_Topic.xml cannot hold; the column and the character follow.
+constexpr int kUnwritablePublish = 1350;
+constexpr int kUnwritableSubscribe = 1351;
+
 // Columns of the checked fields in a table of either kind.
 struct CheckedColumns {
     std::size_t data_type, qos, dimension, position, template_text;
@@ -77,6 +81,15 @@ TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
     const auto fail = [&](std::size_t column, int message, std::string suffix = {}) {
         return TopicCheckResult{message, kind, index + 1, column, std::move(suffix)};
     };
+
+    // A character the topic file cannot hold comes first: nothing else about the row can be
+    // saved while it is there.
+    for (std::size_t c = 0; c < table.column_count(); ++c) {
+        if (const auto bad = first_unwritable_xml_character(table.cell(index, c))) {
+            const int message = kind == TopicTableKind::Publish ? kUnwritablePublish : kUnwritableSubscribe;
+            return fail(c, message, std::string(table.columns()[c].attribute) + ", " + character_name(*bad));
+        }
+    }
 
     const std::string data_type = upper_ascii(trim(table.cell(index, col.data_type)));
     if (data_type.empty()) return fail(col.data_type, m.data_type);

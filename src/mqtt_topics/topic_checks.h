@@ -19,6 +19,9 @@ class MessageTable;
 // before the first one whose trimmed Topic is empty, TopicTable::length()); then the
 // subscribe rows. Rows after the end of a table are not checked (they are not saved either).
 // Within a row, in this order:
+//   0. every cell holds only characters the topic file can hold (first_unwritable_xml_character:
+//      no control character but TAB, CR and LF, no U+FFFE / U+FFFF) (1350 / 1351, followed by
+//      the column's attribute and the character, "Template, U+001B");
 //   1. Data Type chosen: the trimmed DataType is not empty (752 / 757);
 //   2. QoS: 0, 1 or 2 (1240 / 1241); an empty QoS is refused too, since the device image
 //      cannot be built without one;
@@ -41,7 +44,8 @@ struct TopicCheckResult {
     int message = -1;  // -1: every check passed
     TopicTableKind table = TopicTableKind::Publish;
     std::size_t row = 0;
-    // Column index into the table (publish_column / subscribe_column): DataType, QoS, Dimension,
+    // Column index into the table (publish_column / subscribe_column): the cell with a
+    // character that cannot be saved, DataType, QoS, Dimension,
     // Position, Template or Time (the timer check, which reads OnTimer to know whether Time
     // counts). Meaningless when ok().
     std::size_t column = 0;

@@ -21,7 +21,8 @@ constexpr int kByteOrderMarkInNameMessage = 1302;
 
 struct CsvRecord {
     std::size_t line = 0;
-    std::vector<std::string> fields;
+    std::vector<std::string> fields;  // the first kMaxCsvFields fields
+    bool more_fields = false;         // the line has more, which were skipped
 };
 
 struct OpenQuote {
@@ -96,13 +97,15 @@ CsvRecords split_records(std::string_view text, char separator) {
                 }
                 if (!closed) {
                     out.open_quote = OpenQuote{record.line, record.fields.size()};
-                    record.fields.push_back(std::move(field));
+                    if (record.fields.size() < kMaxCsvFields) record.fields.push_back(std::move(field));
+                    else record.more_fields = true;
                     out.records.push_back(std::move(record));
                     return out;
                 }
             }
             while (i < n && text[i] != separator && !is_line_break(text[i])) field.push_back(text[i++]);
-            record.fields.push_back(std::move(field));
+            if (record.fields.size() < kMaxCsvFields) record.fields.push_back(std::move(field));
+            else record.more_fields = true;
             if (i >= n) {
                 record_done = true;
             } else if (text[i] == separator) {
@@ -130,7 +133,28 @@ bool needs_quotes(std::string_view field) {
     return field.find_first_of(",;\"\r\n") != std::string_view::npos;
 }
 
-void append_field(std::string& out, std::string_view field) {
+// The first characters that make a spreadsheet take a cell as a formula.
+bool starts_formula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// A field written with a ' in front so a spreadsheet shows it as text: the ' that the reader
+// removes. A field that itself starts with ' and then such a character (or another ') gets
+// one too in every export, so that the reader's removal gives it back unchanged.
+bool escaped_for_spreadsheets(std::string_view field) {
+    return field.size() > 1 && field[0] == '\'' && (starts_formula(field[1]) || field[1] == '\'');
+}
+
+bool needs_apostrophe(std::string_view field, bool safe_for_spreadsheets) {
+    if (field.empty()) return false;
+    if (field[0] == '\'') return escaped_for_spreadsheets(field);
+    return safe_for_spreadsheets && starts_formula(field[0]);
+}
+
+void append_field(std::string& out, std::string_view field, bool safe_for_spreadsheets = false) {
+    std::string with_apostrophe;
+    if (needs_apostrophe(field, safe_for_spreadsheets)) {
+        with_apostrophe = "'" + std::string(field);
+        field = with_apostrophe;
+    }
     if (!needs_quotes(field)) {
         out += field;
         return;
@@ -176,12 +200,18 @@ private:
     void error(std::size_t line, std::string column, int message) {
         result_.errors.push_back({line, std::move(column), messages_[message]});
     }
+    void error(std::size_t line, std::string column, int message, std::string argument) {
+        result_.errors.push_back({line, std::move(column), fill_in_message(messages_[message], {std::move(argument)})});
+    }
 
     std::string header_name(std::size_t field) const {
         return field < header_.size() ? header_[field] : std::string();
     }
 
     void read_header(const CsvRecord& header) {
+        if (header.more_fields) {
+            error(header.line, "", topic_csv_message::kTooManyColumns, std::to_string(kMaxCsvFields));
+        }
         const auto columns = result_.table.columns();
         std::vector<bool> taken(columns.size(), false);
         for (std::size_t f = 0; f < header.fields.size(); ++f) {
@@ -198,12 +228,13 @@ private:
             header_.push_back(column ? std::string(columns[*column].attribute) : readable ? name : "");
             target_.push_back(column);
             if (marked) error(header.line, header_.back(), kByteOrderMarkInNameMessage);
+            nameless_.push_back(false);
             if (!readable) {
                 error(header.line, "", topic_csv_message::kNotUtf8);
             } else if (!column) {
                 // A nameless column is left over from a spreadsheet; it matters only if it holds data.
                 if (!name.empty()) error(header.line, name, topic_csv_message::kUnknownColumn);
-                else nameless_.push_back(f);
+                else nameless_[f] = true;
             } else if (taken[*column]) {
                 error(header.line, name, topic_csv_message::kRepeatedColumn);
                 target_.back().reset();
@@ -220,14 +251,23 @@ private:
             return;
         }
         TopicRow row = result_.table.empty_row();
-        if (record.fields.size() > header_.size()) error(record.line, "", topic_csv_message::kTooManyFields);
+        if (record.fields.size() > header_.size() || record.more_fields) {
+            error(record.line, "", topic_csv_message::kTooManyFields);
+        }
         for (std::size_t f = 0; f < record.fields.size() && f < header_.size(); ++f) {
-            const std::string& text = record.fields[f];
-            if (!is_valid_utf8(text)) {
+            std::string_view text = record.fields[f];
+            if (text.size() > kMaxCsvFieldBytes) {
+                error(record.line, header_[f], topic_csv_message::kFieldTooLong, std::to_string(kMaxCsvFieldBytes));
+            } else if (!is_valid_utf8(text)) {
                 error(record.line, header_[f], topic_csv_message::kNotUtf8);
+            } else if (const auto bad = first_unwritable_xml_character(text)) {
+                error(record.line, header_[f], topic_csv_message::kUnwritableCharacter, character_name(*bad));
+            } else if (text.find(kByteOrderMark) != std::string_view::npos) {
+                error(record.line, header_[f], topic_csv_message::kByteOrderMarkInside);
             } else if (target_[f]) {
-                row[*target_[f]] = text;
-            } else if (!text.empty() && is_nameless(f)) {
+                if (escaped_for_spreadsheets(text)) text.remove_prefix(1);
+                row[*target_[f]] = std::string(text);
+            } else if (!text.empty() && nameless_[f]) {
                 error(record.line, "", topic_csv_message::kUnknownColumn);
             }
         }
@@ -238,18 +278,11 @@ private:
         result_.row_lines.push_back(record.line);
     }
 
-    bool is_nameless(std::size_t field) const {
-        for (const std::size_t f : nameless_) {
-            if (f == field) return true;
-        }
-        return false;
-    }
-
     const MessageTable& messages_;
     TopicCsvRead result_;
     std::vector<std::string> header_;                // the column name of each field
     std::vector<std::optional<std::size_t>> target_;  // the table column of each field
-    std::vector<std::size_t> nameless_;
+    std::vector<bool> nameless_;  // the field's column has no name
     bool reported_too_many_ = false;
 };
 
@@ -267,7 +300,7 @@ std::vector<std::size_t> topic_csv_columns(TopicTableKind kind) {
     return order;
 }
 
-std::string topic_csv_text(const TopicTable& table) {
+std::string topic_csv_text(const TopicTable& table, TopicCsvExport options) {
     const std::vector<std::size_t> order = topic_csv_columns(table.kind());
     const auto columns = table.columns();
     std::string out(kByteOrderMark);
@@ -280,7 +313,7 @@ std::string topic_csv_text(const TopicTable& table) {
     for (std::size_t r = 0; r < length; ++r) {
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (i > 0) out += ',';
-            append_field(out, table.cell(r, order[i]));
+            append_field(out, table.cell(r, order[i]), options.safe_for_spreadsheets);
         }
         out += "\r\n";
     }

@@ -20,7 +20,10 @@ class MessageTable;
 // Writing: UTF-8 with a byte-order mark, comma separators, CR LF after every line, the rows of
 // the table (up to its end). A field is quoted (quotes doubled) when it holds a comma, a
 // semicolon, a quote or a line break, or starts or ends with a blank, so spreadsheets keep it
-// as it stands.
+// as it stands. Safe for spreadsheets (TopicCsvExport), a field starting with = + - @, TAB or
+// CR gets a ' in front, so that a spreadsheet shows it as text instead of running it as a
+// formula; the reader removes that ' again. So that every export reads back exactly, a field
+// that starts with ' followed by one of those characters or another ' always gets a ' too.
 //
 // Reading takes what spreadsheets write: with or without the byte-order mark; comma, semicolon
 // or tab separators, whichever comes first in the header line; CR LF, LF or CR line ends;
@@ -31,12 +34,24 @@ class MessageTable;
 // Errors name the line where the record starts (the header is line 1) and the column, and all
 // of them are reported: an unknown or repeated column name, a row with more fields than the
 // header, a field that is not UTF-8, a quoted field never closed, a blank topic inside the
-// data (it would end the table), more than 1024 rows, a file without a header.
+// data (it would end the table), more than 1024 rows, a file without a header, a line of more
+// than kMaxCsvFields fields, a field longer than kMaxCsvFieldBytes, a field holding a
+// character the topic file cannot hold (NUL and the other control characters but TAB, CR and
+// LF; U+FFFE, U+FFFF) or a byte-order mark. The time taken grows in step with the file's
+// size, however many columns its lines have.
+
+// Far above any real table (14 columns) and template, far below what hangs or exhausts memory.
+inline constexpr std::size_t kMaxCsvFields = 1024;
+inline constexpr std::size_t kMaxCsvFieldBytes = 64 * 1024;
+
+struct TopicCsvExport {
+    bool safe_for_spreadsheets = false;
+};
 
 // The table's column indexes in CSV order.
 std::vector<std::size_t> topic_csv_columns(TopicTableKind kind);
 
-std::string topic_csv_text(const TopicTable& table);
+std::string topic_csv_text(const TopicTable& table, TopicCsvExport options = {});
 
 // The rows an export leaves out: from the end of the table (its first row with a blank topic)
 // on, those that hold data (a cell with more than blanks; a check box only when ticked). An
@@ -85,6 +100,10 @@ inline constexpr int kRepeatedColumn = 1181;
 inline constexpr int kOpenQuote = 1182;
 inline constexpr int kNoHeader = 1183;
 inline constexpr int kLeftOut = 1251;  // "%1 not exported: %2 row(s) with data from row %3 on, ..."
+inline constexpr int kFieldTooLong = 1345;         // %1: the limit in bytes
+inline constexpr int kTooManyColumns = 1346;       // %1: the limit
+inline constexpr int kUnwritableCharacter = 1347;  // %1: the character ("U+0000")
+inline constexpr int kByteOrderMarkInside = 1348;
 }  // namespace topic_csv_message
 
 }  // namespace tessera

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "common/text.h"
 #include "lang/message_table.h"
@@ -13,6 +14,9 @@ namespace tessera {
 
 TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages) {
     TopicCsvRead read = read_topic_csv(bytes, kind, messages);
+    // A row the reader found wrong (its topic blank, a field it could not take) has its error.
+    std::unordered_set<std::size_t> lines_in_error;
+    for (const TopicCsvError& e : read.errors) lines_in_error.insert(e.line);
     const auto columns = read.table.columns();
     for (std::size_t r = 0; r < read.table.row_count(); ++r) {
         // Check boxes take what their editor could produce, before the row is checked (a ticked
@@ -29,7 +33,7 @@ TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind, const
             read.errors.push_back({read.row_lines[r], columns[c].attribute,
                                    fill_in_message(messages[refused_cell_value_message(rule)], {text})});
         }
-        if (trim(read.table.cell(r, kTopicColumn)).empty()) continue;  // already an error of its own
+        if (lines_in_error.contains(read.row_lines[r])) continue;
         const TopicCheckResult check = check_topic_row(read.table, r);
         if (check.ok()) continue;
         read.errors.push_back(

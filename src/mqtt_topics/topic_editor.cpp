@@ -1,7 +1,15 @@
 #include "mqtt_topics/topic_editor.h"
 
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "common/paths.h"
 #include "common/project_error.h"
+#include "common/project_lock.h"
 #include "common/prompter.h"
+#include "messages/message_fill_in.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_checks.h"
@@ -42,6 +50,9 @@ std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_fi
     sub_.clear_data();
     Do_Copy_Pub = false;
     Do_Copy_Sub = false;
+    // Seen before it is read: a change in between is taken for a change after the opening, and
+    // asked about, never missed.
+    opened_ = file_seen(topic_file);
     TopicFileLoad loaded = load_topic_file(topic_file);
     fill_topic_grid(pub_, loaded.tables.publish);
     fill_topic_grid(sub_, loaded.tables.subscribe);
@@ -115,7 +126,27 @@ bool TopicEditor::confirm(const MessageTable& messages, Prompter& prompter) cons
     return true;
 }
 
-void TopicEditor::save(const std::filesystem::path& topic_file) {
+TopicEditor::FileSeen TopicEditor::file_seen(const std::filesystem::path& file) {
+    std::error_code ec;
+    FileSeen seen;
+    seen.exists = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    if (!seen.exists) return seen;
+    try {
+        const std::string bytes = read_file_bytes(file);
+        seen.readable = true;
+        seen.size = bytes.size();
+        seen.hash = std::hash<std::string_view>{}(bytes);
+    } catch (const ProjectError&) {
+    }
+    return seen;
+}
+
+bool TopicEditor::save(const std::filesystem::path& topic_file, const MessageTable& messages, Prompter& prompter) {
+    const ProjectLock lock(topic_file.parent_path());
+    if (file_seen(topic_file) != opened_ &&
+        !prompter.question(fill_in_message(messages[topic_editor_message::kChangedOnDisk], {path_to_utf8(topic_file)}))) {
+        return false;
+    }
     if (file_damaged_) {
         try {
             keep_damaged_copy(topic_file);
@@ -124,9 +155,11 @@ void TopicEditor::save(const std::filesystem::path& topic_file) {
         }
     }
     save_topic_file(topic_file, tables());
+    opened_ = file_seen(topic_file);
     file_damaged_ = false;
     pub_loaded_ = pub_;
     sub_loaded_ = sub_;
+    return true;
 }
 
 }  // namespace tessera

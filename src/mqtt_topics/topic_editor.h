@@ -29,6 +29,8 @@ inline constexpr int kDiscardChanges = 1200;
 inline constexpr int kDamagedKeptOnOk = 1201;
 // OK could not keep the damaged file; %1: the reason.
 inline constexpr int kDamagedNotKept = 1202;
+// Saving over a topic file that another program changed since the opening ("%1": the file).
+inline constexpr int kChangedOnDisk = 1342;
 }  // namespace topic_editor_message
 
 // What the topic editor (TFMQTT_Set_Topic) does between its opening and its closing, without
@@ -89,11 +91,25 @@ public:
     // data and would not be saved (771/772, the row, 773). True when the tables may be saved.
     bool confirm(const MessageTable& messages, Prompter& prompter) const;
 
-    // Writes the tables to the topic file (the rows up to each table's end); a damaged file is
-    // first kept as its damaged copy. Throws ProjectError when the copy (kDamagedNotKept before
-    // the reason) or the file cannot be written; the old file then stays as it was. Afterwards
-    // the saved grids are the ones changed() compares with.
-    void save(const std::filesystem::path& topic_file);
+    // Writes the tables to the topic file (the rows up to each table's end), holding the
+    // project's lock (ProjectLock on the file's folder) meanwhile; a damaged file is first kept
+    // as its damaged copy. When the file is no longer what the opening (or the last save)
+    // found, another program changed it: asks kChangedOnDisk first, and No saves nothing and
+    // returns false. Throws ProjectError when the project is locked by another program, or the
+    // copy (kDamagedNotKept before the reason) or the file cannot be written; the old file then
+    // stays as it was. Afterwards the saved grids are the ones changed() compares with.
+    bool save(const std::filesystem::path& topic_file, const MessageTable& messages, Prompter& prompter);
+
+    // What a topic file held when it was last seen: nothing, or its size and a hash of its
+    // bytes (an unreadable file is seen as such).
+    struct FileSeen {
+        bool exists = false;
+        bool readable = false;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        bool operator==(const FileSeen&) const = default;
+    };
+    static FileSeen file_seen(const std::filesystem::path& file);
 
 private:
     GridModel pub_;
@@ -101,6 +117,7 @@ private:
     GridModel pub_loaded_;
     GridModel sub_loaded_;
     bool file_damaged_ = false;
+    FileSeen opened_;
 };
 
 }  // namespace tessera

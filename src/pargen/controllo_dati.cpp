@@ -70,6 +70,15 @@ CheckResult Controllo_Dati(const TParGenSettings& settings) {
             }
         }
     }
+    // Last: a text ParGen.xml cannot hold (a control character but TAB, CR and LF, pasted into
+    // a field, or U+FFFE / U+FFFF), named with its key and the character.
+    for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
+        const pargen::FieldId id{i};
+        if (const auto bad = first_unwritable_xml_character(settings.text(id))) {
+            return CheckResult{kUnwritableCharacterMessage,
+                               std::string(id.spec().key) + ", " + character_name(*bad)};
+        }
+    }
     return CheckResult{};
 }
 

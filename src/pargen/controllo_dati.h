@@ -49,7 +49,13 @@ struct CheckResult {
 // reads as -1, which every range refuses.
 std::int64_t read_check_number(std::string_view text);
 
-// Runs the checks in order and returns the first failure; nothing else is checked.
+// A field holds a character ParGen.xml cannot hold; the key and the character follow
+// ("MQTT_Password, U+0001").
+inline constexpr int kUnwritableCharacterMessage = 1352;
+
+// Runs the checks in order and returns the first failure; nothing else is checked. After the
+// steps, every field's text is checked for characters ParGen.xml cannot hold
+// (first_unwritable_xml_character): kUnwritableCharacterMessage.
 CheckResult Controllo_Dati(const TParGenSettings& settings);
 
 }  // namespace tessera

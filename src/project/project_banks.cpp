@@ -6,6 +6,7 @@
 #include "common/project_error.h"
 #include "common/file_messages.h"
 #include "common/project_files.h"
+#include "common/project_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +18,8 @@ BankImages build_project_banks(const fs::path& project_folder) {
 }
 
 void build_and_save_project_banks(const fs::path& project_folder) {
+    // The images are built from the files as they are saved: nobody changes them meanwhile.
+    const ProjectLock lock(project_folder);
     const BankImages images = build_project_banks(project_folder);
     const fs::path bin = project_files(project_folder).bin;
     std::error_code ec;

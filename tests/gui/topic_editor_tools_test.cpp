@@ -1,6 +1,8 @@
 // The topic editor's Data Map window, CSV export and import, and the system clipboard in its
 // grids, as the application builds them, on a project in a fresh program folder.
 #include <QApplication>
+#include <QCheckBox>
+#include <QProgressDialog>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "app/gui/application.h"
@@ -20,6 +23,7 @@
 #include "mqtt_topics/gui/topic_csv_actions.h"
 #include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/topic_csv.h"
+#include "mqtt_topics/topic_csv_import.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
 #include "support/gui/gui_test_support.h"
@@ -174,7 +178,7 @@ private slots:
         write_bytes(bad, "Topic;QoS;DataType;Dimension;Position\r\nx;1;Int;3;0\r\ny;1;;1;0\r\n");
         answer = QString::fromStdString(bad.string());
         click(r.dialog, "Btn_ImportCSV");
-        QCOMPARE(r.rig.prompter.errors(),
+        QTRY_COMPARE(r.rig.prompter.errors(),
                  QStringList{"The file \"bad.csv\" was not imported; nothing changed:\n"
                              "line 2, column Dimension: " + r.rig.msg(753) + "\n"
                              "line 3, column DataType: " + r.rig.msg(752)});
@@ -187,13 +191,67 @@ private slots:
         answer = QString::fromStdString(good.string());
         r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_ImportCSV");
-        QCOMPARE(r.rig.prompter.texts().last(), r.rig.msg(1186).replace("%1", "1"));
+        QTRY_COMPARE(r.rig.prompter.texts().last(), r.rig.msg(1186).replace("%1", "1"));
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("new/1"));
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(2, grid_column_of(kTopicColumn))), QString());
         QCOMPARE(QString::fromStdString(r.grid(Sub).cell(1, grid_column_of(kTopicColumn))), QString("s/1"));
         r.rig.prompter.answer_next(true);  // discard the edits
         click(r.dialog, "Btn_Cancel");
         QCOMPARE(read_bytes(r.rig.state.Topic_File), before);
+    }
+
+    void exportSafeForSpreadsheetsEscapesFormulaCells() {
+        EditorRig r;
+        r.open();
+        gui::TopicCsvActions& csv = r.tools().csv();
+        const fs::path exported = r.rig.home / "safe.csv";
+        csv.set_file_chooser([&](QWidget*, bool, const QString&, const QString&, const QString&) {
+            return QString::fromStdString(exported.string());
+        });
+        r.set_cell(Pub, 1, publish_column::Mnemonic, "=1+1");
+        auto* safe = child<QCheckBox>(r.dialog, "CB_SafeForSpreadsheets");
+        QCOMPARE(safe->text(), r.rig.msg(1353));
+        QVERIFY(!safe->isChecked());
+        safe->setChecked(true);
+        click(r.dialog, "Btn_ExportCSV");
+        TopicTable expected = r.tables.publish;
+        expected.set_cell(0, publish_column::Mnemonic, "=1+1");
+        QCOMPARE(read_bytes(exported), topic_csv_text(expected, {true}));
+        QVERIFY(read_bytes(exported).find(",'=1+1,") != std::string::npos);
+        click(r.dialog, "Btn_Cancel");
+    }
+
+    // The file is read on a worker thread: the editor stays locked, and a progress window
+    // shows once it takes longer than 200 ms, until the rows arrive.
+    void aSlowImportLocksTheEditorAndShowsItsProgress() {
+        EditorRig r;
+        r.open();
+        gui::TopicCsvActions& csv = r.tools().csv();
+        const fs::path file = r.rig.home / "slow.csv";
+        write_bytes(file, "Topic,DataType,Dimension,Position\r\nslow/1,Int,4,0\r\n");
+        csv.set_file_chooser([&](QWidget*, bool, const QString&, const QString&, const QString&) {
+            return QString::fromStdString(file.string());
+        });
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        csv.set_csv_reader([released, &r](std::string_view bytes, TopicTableKind kind) {
+            released.wait();
+            return import_topic_csv(bytes, kind, r.rig.state.messages);
+        });
+        r.rig.prompter.answer_next(true);
+        click(r.dialog, "Btn_ImportCSV");
+        QVERIFY(csv.importing());
+        QVERIFY(!r.dialog->isEnabled());
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY((progress = r.dialog->findChild<QProgressDialog*>("ImportProgress")) != nullptr &&
+                    progress->isVisible());
+        QCOMPARE(progress->labelText(), r.rig.msg(1355));
+        release.set_value();
+        QTRY_VERIFY(!csv.importing());
+        QVERIFY(r.dialog->isEnabled());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("slow/1"));
+        click(r.dialog, "Btn_Cancel");
     }
 
     void copyOfThreeRowsPastedOverDataAsksOnce() {

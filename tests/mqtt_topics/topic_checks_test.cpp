@@ -179,6 +179,38 @@ TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
     EXPECT_TRUE(Check_Topic_Tables(TopicTables{}).ok());
 }
 
+TEST(TopicTableChecks, ACharacterTheFileCannotHoldIsRefusedFirstWithItsColumnAndName) {
+    struct Case {
+        TopicTableKind kind;
+        std::size_t column;
+        std::string text;
+        std::string error;  // "": passes
+    };
+    const std::vector<Case> cases = {
+        {TopicTableKind::Publish, publish_column::Mnemonic, "a\x1b[2Jb",
+         "Error row 1!! [MQTT Publish] A cell holds a character the topic file cannot hold: Mnemonic, U+001B"},
+        {TopicTableKind::Subscribe, subscribe_column::Template, "$VALUE$\xEF\xBF\xBF",
+         "Error row 1!! [MQTT Subscribe] A cell holds a character the topic file cannot hold: Template, U+FFFF"},
+        {TopicTableKind::Publish, publish_column::Topic, std::string("t\0", 2),
+         "Error row 1!! [MQTT Publish] A cell holds a character the topic file cannot hold: Topic, U+0000"},
+        {TopicTableKind::Publish, publish_column::Template, "{\r\n\t$VALUE$\n}", ""},  // several lines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TopicTables t;
+        TopicTable& table = c.kind == TopicTableKind::Publish ? t.publish : t.subscribe;
+        table.append_row(c.kind == TopicTableKind::Publish ? publish_row(Fields{}) : subscribe_row(Fields{}));
+        table.set_cell(0, c.column, c.text);
+        // The data type is missing too: the character is named first.
+        if (!c.error.empty()) table.set_cell(0, *table.column_of("DataType"), "");
+        const TopicCheckResult r = Check_Topic_Tables(t);
+        EXPECT_EQ(r.text(english_messages()), c.error);
+        if (!r.ok()) {
+            EXPECT_EQ(r.column, c.column);
+        }
+    }
+}
+
 TEST(TopicTemplateKeywords, AnOddNumberOfDollarSignsIsWrong) {
     EXPECT_FALSE(Error_In_Topic_Template(""));
     EXPECT_FALSE(Error_In_Topic_Template("{\"t\":\"$TIME$\",\"v\":$VALUE$}"));

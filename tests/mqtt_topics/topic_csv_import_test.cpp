@@ -29,7 +29,8 @@ TEST(TopicCsvImport, EveryRowIsCheckedAsTheEditorChecksItAndEveryErrorIsNamed) {
         "bad/template,1,SInt,1,0,$VALUE,,\r\n"
         "bad/timer,1,SInt,1,0,,y,0\r\n"
         ",1,SInt,1,0,,,\r\n"
-        "bad/qos,,SInt,1,0,,,\r\n";
+        "bad/qos,,SInt,1,0,,,\r\n"
+        "bad/character,1,SInt,1,0,\"$VALUE$\x07\",,\r\n";
     EXPECT_EQ(import_errors(publish, TopicTableKind::Publish),
               (std::vector<std::string>{
                   "line 3, column DataType: !! [MQTT Publish] Data Type must be selected",
@@ -39,6 +40,8 @@ TEST(TopicCsvImport, EveryRowIsCheckedAsTheEditorChecksItAndEveryErrorIsNamed) {
                   "line 9, column Time: !! [MQTT Publish] Time(ms) must be between 1 and 1000000000",
                   "line 10, column Topic: The topic is blank: a blank topic would end the table here",
                   "line 11, column QoS: !! [MQTT Publish] QoS must be 0, 1 or 2",
+                  // Named once, by the reader, though the row's checks refuse it too.
+                  "line 12, column Template: The text holds the character U+0007, which the topic file cannot hold",
               }));
 
     const std::string subscribe =

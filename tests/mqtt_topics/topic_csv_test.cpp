@@ -10,6 +10,7 @@
 namespace tessera {
 namespace {
 
+using namespace std::string_literals;
 using testing::english_messages;
 
 TopicCsvRead read(std::string_view bytes, TopicTableKind kind = TopicTableKind::Subscribe) {
@@ -48,6 +49,7 @@ TEST(TopicCsv, EveryKindOfTextSurvivesExportAndImport) {
             "plain",        "Grüße/温度/℃",       "say \"hi\"",  "a,b",      "a;b",          "line1\r\nline2",
             "lf\nonly",     "  leading blanks", "trailing ", "\"",       "\"\"quoted\"\"", "$VALUE$,\"x\";y\n",
             "=1+2",         "\ttab",            "cr\ronly",  "",
+            "'=already escaped", "''", "'", "'plain", "@SUM(A1)", "-5", "+1",
         };
         const std::size_t columns = table.column_count();
         for (std::size_t r = 0; r < texts.size(); ++r) {
@@ -56,12 +58,44 @@ TEST(TopicCsv, EveryKindOfTextSurvivesExportAndImport) {
             row[kTopicColumn] = "topic " + std::to_string(r) + " " + texts[r];
             table.append_row(std::move(row));
         }
-        const std::string file = topic_csv_text(table);
-        const TopicCsvRead back = read(file, kind);
-        EXPECT_TRUE(back.ok()) << error_texts(back).front();
-        EXPECT_EQ(back.table, table);
-        EXPECT_EQ(topic_csv_text(back.table), file);
+        for (const bool safe : {false, true}) {
+            SCOPED_TRACE(safe ? "safe for spreadsheets" : "exact");
+            const std::string file = topic_csv_text(table, {safe});
+            const TopicCsvRead back = read(file, kind);
+            EXPECT_TRUE(back.ok()) << error_texts(back).front();
+            EXPECT_EQ(back.table, table);
+            EXPECT_EQ(topic_csv_text(back.table, {safe}), file);
+        }
     }
+}
+
+TEST(TopicCsv, SafeForSpreadsheetsPutsAnApostropheBeforeFormulaStartsOnly) {
+    TopicTable table(TopicTableKind::Subscribe);
+    const std::vector<std::string> topics = {"=HYPERLINK(1)", "+1", "-1", "@A1", "\tt", "\rr",
+                                             "a=b", "'=x", "'a", "'"};
+    for (const std::string& topic : topics) {
+        TopicRow row = table.empty_row();
+        row[kTopicColumn] = topic;
+        table.append_row(std::move(row));
+    }
+    const auto topic_fields = [](const std::string& file) {
+        std::vector<std::string> out;
+        std::size_t at = file.find("\r\n") + 2;  // after the header
+        while (at < file.size()) {
+            const std::size_t comma = file.find(',', at);
+            out.push_back(file.substr(at, comma - at));
+            at = file.find("\r\n", comma) + 2;
+        }
+        return out;
+    };
+    EXPECT_EQ(topic_fields(topic_csv_text(table, {true})),
+              (std::vector<std::string>{"'=HYPERLINK(1)", "'+1", "'-1", "'@A1", "'\tt", "\"'\rr\"",
+                                        "a=b", "''=x", "'a", "'"}));
+    // The exact export leaves formulas alone; only a field the reader would take an apostrophe
+    // from gets one more.
+    EXPECT_EQ(topic_fields(topic_csv_text(table)),
+              (std::vector<std::string>{"=HYPERLINK(1)", "+1", "-1", "@A1", "\"\tt\"", "\"\rr\"", "a=b",
+                                        "''=x", "'a", "'"}));
 }
 
 TEST(TopicCsv, SpreadsheetFileWithSemicolonsByteOrderMarkAndCrLfImports) {
@@ -137,6 +171,19 @@ TEST(TopicCsv, StructureErrorsAreAllReportedWithLineAndColumn) {
          "\xEF\xBB\xBF\xEF\xBB\xBFTopic,\xEF\xBB\xBFqos\na,1\n",
          {"line 1, column Topic: The column name begins with an invisible byte-order mark (U+FEFF)",
           "line 1, column QoS: The column name begins with an invisible byte-order mark (U+FEFF)"}},
+        {"NUL, other control characters and noncharacters", "Topic,Mnemonic,Template\na,x\0y,ok\nb,\x1b[2J,\xEF\xBF\xBE\n"s,
+         {"line 2, column Mnemonic: The text holds the character U+0000, which the topic file cannot hold",
+          "line 3, column Mnemonic: The text holds the character U+001B, which the topic file cannot hold",
+          "line 3, column Template: The text holds the character U+FFFE, which the topic file cannot hold"}},
+        {"a byte-order mark inside the data", "Topic,QoS\n\xEF\xBB\xBFplant/a,1\nb,1\xEF\xBB\xBF\n",
+         {"line 2, column Topic: The text holds a byte-order mark (U+FEFF), which would stay invisibly in the field",
+          "line 2, column Topic: The topic is blank: a blank topic would end the table here",
+          "line 3, column QoS: The text holds a byte-order mark (U+FEFF), which would stay invisibly in the field"}},
+        {"a field over 64 KB", "Topic,Template\na," + std::string(64 * 1024, '&') + "\nb," +
+                                   std::string(64 * 1024 + 1, '&') + "\n",
+         {"line 3, column Template: The field is longer than 65536 bytes"}},
+        {"more than 1024 fields", "Topic" + std::string(1024, ',') + "\na\nb" + std::string(1100, ',') + "x\n",
+         {"line 1: The line has more than 1024 fields", "line 3: The row has more fields than the header"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/project_error.h"
+#include "common/project_lock.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_editor.h"
 #include "mqtt_topics/topic_file.h"
@@ -24,6 +25,12 @@ using testing::write_bytes;
 using Kind = RecordingPrompter::Shown::Kind;
 constexpr auto Pub = TopicTableKind::Publish;
 constexpr auto Sub = TopicTableKind::Subscribe;
+
+// A save with no other program in between: no question may come.
+bool save_quietly(TopicEditor& editor, const std::filesystem::path& file) {
+    RecordingPrompter none;
+    return editor.save(file, english_messages(), none);
+}
 
 // A valid publish row whose every field, hidden ones included, is filled.
 TopicRow full_publish_row(int n) {
@@ -82,7 +89,7 @@ TEST(TopicEditorOpen, LoadThenSaveKeepsEveryFieldHiddenOnesIncluded) {
     RecordingPrompter prompter;
     ASSERT_TRUE(editor.confirm(english_messages(), prompter));
     EXPECT_TRUE(prompter.shown().empty());
-    editor.save(file);
+    ASSERT_TRUE(editor.save(file, english_messages(), prompter));
     EXPECT_EQ(read_bytes(file), before);
 }
 
@@ -168,7 +175,7 @@ TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstO
     prompter.clear();
     prompter.answer_next(true);
     ASSERT_TRUE(editor.confirm(english_messages(), prompter));
-    editor.save(file);
+    ASSERT_TRUE(editor.save(file, english_messages(), prompter));
     const TopicFileLoad back = load_topic_file(file);
     EXPECT_EQ(back.tables.publish.row_count(), 1u);
     EXPECT_EQ(back.tables.subscribe.row_count(), 0u);
@@ -181,7 +188,7 @@ TEST(TopicEditorConfirm, AFailingRowShowsExactlyOneErrorAndEmptyTablesSaveTwoEmp
     editor.open(file);
     RecordingPrompter prompter;
     ASSERT_TRUE(editor.confirm(english_messages(), prompter));
-    editor.save(file);
+    ASSERT_TRUE(editor.save(file, english_messages(), prompter));
     EXPECT_EQ(read_bytes(file),
               "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic><!--SW_VERSION = 1.003-->");
 
@@ -255,7 +262,7 @@ TEST(TopicEditorDiscard, AsksOnlyWhenACellDiffersFromWhatWasLoadedOrSaved) {
     // Saved edits are what the next Cancel compares with.
     editor.open(file);
     editor.grid(Pub).set_cell(1, topic, "saved");
-    editor.save(file);
+    EXPECT_TRUE(save_quietly(editor, file));
     EXPECT_FALSE(editor.changed());
 }
 
@@ -275,7 +282,7 @@ TEST(TopicEditorDamagedFile, OkKeepsTheDamagedFileBesideTheNewOneAndTheWarningSa
     const std::string last = english_messages().text(problems.back());
     EXPECT_NE(last.find("MQTT_Set_Topic.xml.damaged"), std::string::npos) << last;
 
-    editor.save(file);
+    EXPECT_TRUE(save_quietly(editor, file));
     EXPECT_EQ(read_bytes(copy), kDamagedFile);
     EXPECT_TRUE(load_topic_file(file).problems.empty());
     EXPECT_FALSE(editor.file_damaged());
@@ -284,7 +291,7 @@ TEST(TopicEditorDamagedFile, OkKeepsTheDamagedFileBesideTheNewOneAndTheWarningSa
     write_bytes(copy, "older");
     EXPECT_TRUE(editor.open(file).empty());
     EXPECT_FALSE(editor.file_damaged());
-    editor.save(file);
+    EXPECT_TRUE(save_quietly(editor, file));
     EXPECT_EQ(read_bytes(copy), "older");
 }
 
@@ -296,13 +303,65 @@ TEST(TopicEditorDamagedFile, ACopyThatCannotBeWrittenSavesNothing) {
     TopicEditor editor;
     editor.open(file);
     try {
-        editor.save(file);
+        save_quietly(editor, file);
         FAIL() << "saved over a damaged file without its copy";
     } catch (const ProjectError& e) {
         EXPECT_EQ(e.message().parts.front().index, topic_editor_message::kDamagedNotKept);
     }
     EXPECT_EQ(read_bytes(file), kDamagedFile);
     EXPECT_TRUE(editor.file_damaged());
+}
+
+TEST(TopicEditorSave, AFileChangedByAnotherProgramSinceTheOpeningIsOverwrittenOnlyAfterAsking) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "the file existed at the opening" : "the file was created after the opening");
+        std::filesystem::remove(file);
+        TopicTables mine;
+        mine.publish.append_row(full_publish_row(1));
+        if (existed) save_topic_file(file, mine);
+        TopicEditor editor;
+        editor.open(file);
+        editor.grid(Pub).set_cell(1, grid_column_of(publish_column::Topic), "mine");
+        editor.grid(Pub).set_cell(1, grid_column_of(publish_column::Mnemonic), "edited here");
+
+        TopicTables theirs;  // what a command-line import wrote meanwhile
+        theirs.subscribe.append_row(full_subscribe_row(7));
+        save_topic_file(file, theirs);
+        const std::string imported = read_bytes(file);
+
+        RecordingPrompter prompter;
+        prompter.answer_next(false);
+        EXPECT_FALSE(editor.save(file, english_messages(), prompter));
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{
+                                        "The file \"" + file.string() +
+                                        "\" was changed by another program since the topic editor opened it. Saving "
+                                        "replaces those changes with the tables shown here. Save anyway?"});
+        EXPECT_EQ(read_bytes(file), imported);
+
+        prompter.clear();
+        prompter.answer_next(true);
+        EXPECT_TRUE(editor.save(file, english_messages(), prompter));
+        const TopicFileLoad saved = load_topic_file(file);
+        EXPECT_EQ(saved.tables.publish.cell(0, publish_column::Mnemonic), "edited here");
+        EXPECT_EQ(saved.tables.subscribe.row_count(), 0u);
+        // Saved by this editor, the file is the editor's again: no question next time.
+        prompter.clear();
+        EXPECT_TRUE(editor.save(file, english_messages(), prompter));
+        EXPECT_TRUE(prompter.shown().empty());
+    }
+}
+
+TEST(TopicEditorSave, AnotherProgramHoldingTheProjectMakesTheSaveFailWithoutWriting) {
+    TempDir dir;
+    const auto file = dir / "MQTT_Set_Topic.xml";
+    TopicEditor editor;
+    editor.open(file);
+    const ProjectLock other_program(dir.path());
+    RecordingPrompter prompter;
+    EXPECT_THROW(editor.save(file, english_messages(), prompter), ProjectError);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -177,5 +177,30 @@ TEST(ControlloDati, ByteCountMessagesEndInTheLimit) {
               "Error WiFi - IP Address 2 !! SubNet Mask 3 must be between 0 and 255");
 }
 
+TEST(ControlloDati, ATextParGenXmlCannotHoldIsRefusedAfterTheStepsNamingKeyAndCharacter) {
+    struct Case {
+        const char* key;
+        std::string text;
+        CheckResult result;
+    };
+    const Case cases[] = {
+        {"MQTT_Password", "pa\x01ss", {kUnwritableCharacterMessage, "MQTT_Password, U+0001"}},
+        {"MQTT_Will_Message", "bye\xEF\xBF\xBE", {kUnwritableCharacterMessage, "MQTT_Will_Message, U+FFFE"}},
+        {"TLS_Client_Auth_Certificate", "-----BEGIN CERTIFICATE-----\r\nMIIB\n\t-----END CERTIFICATE-----\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TParGenSettings s = all_steps_access_point();
+        s.set_text(c.key, c.text);
+        EXPECT_EQ(Controllo_Dati(s), c.result);
+        s.set_text("NTP_Poll_Time", "");
+        EXPECT_EQ(Controllo_Dati(s).message, 618) << "the steps come first";
+    }
+    MessageTable messages;
+    messages.Default_Messages();
+    EXPECT_EQ(CheckResult({kUnwritableCharacterMessage, "MQTT_Username, U+001B"}).text(messages),
+              "A setting holds a character that ParGen.xml cannot hold: MQTT_Username, U+001B");
+}
+
 }  // namespace
 }  // namespace tessera

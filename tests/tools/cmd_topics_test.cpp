@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <tuple>
 
+#include <sys/stat.h>
+
+#include "common/project_lock.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_csv.h"
 #include "mqtt_topics/topic_file.h"
@@ -156,6 +161,123 @@ TEST_F(TopicsCommand, ImportWithBadRowsListsEveryErrorAndWritesNothing) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("missing.csv"), std::string::npos) << r.err;
     EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
+}
+
+TEST_F(TopicsCommand, ExportOutIsARegularFileOrStandardOutputAndAnythingElseIsRefusedByName) {
+    save_tables();
+    testing::SplitOutput r = run("export " + quoted(project.path()) + " --table publish --out -");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, topic_csv_text(tables.publish));
+
+    write_bytes(scratch / "other.csv", "kept");
+    std::filesystem::create_symlink(scratch / "other.csv", scratch / "link.csv");
+    std::filesystem::create_symlink("/dev/null", scratch / "null.csv");
+    ASSERT_EQ(::mkfifo((scratch / "fifo.csv").c_str(), 0600), 0);
+    std::filesystem::create_directory(scratch / "folder.csv");
+    write_bytes(scratch / "read-only.csv", "kept");
+    std::filesystem::permissions(scratch / "read-only.csv", std::filesystem::perms(0444));
+    for (const char* name : {"link.csv", "null.csv", "fifo.csv", "folder.csv", "read-only.csv"}) {
+        SCOPED_TRACE(name);
+        const auto type_before = std::filesystem::symlink_status(scratch / name).type();
+        r = run("export " + quoted(project.path()) + " --table publish --out " + quoted(scratch / name));
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+        EXPECT_EQ(std::filesystem::symlink_status(scratch / name).type(), type_before);
+    }
+    EXPECT_EQ(read_bytes(scratch / "other.csv"), "kept");
+    EXPECT_EQ(read_bytes(scratch / "read-only.csv"), "kept");
+}
+
+TEST_F(TopicsCommand, SafeForSpreadsheetsEscapesFormulasAndTheImportTakesThemBack) {
+    tables.publish.append_row(row_of(tables.publish, {{"Topic", "=cmd|' /C calc'!A0"}, {"DataType", "Int"},
+                                                      {"Dimension", "4"}, {"Position", "0"},
+                                                      {"Mnemonic", "@SUM(1+1)"}}));
+    save_topic_file(project / "MQTT_Set_Topic.xml", tables);
+    const std::string before = read_bytes(project / "MQTT_Set_Topic.xml");
+    testing::SplitOutput r = run("export " + quoted(project.path()) + " --table publish --safe-for-spreadsheets");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\n'=cmd|' /C calc'!A0,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(",'@SUM(1+1),"), std::string::npos) << r.out;
+    write_bytes(scratch / "safe.csv", r.out);
+    r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "safe.csv"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
+    EXPECT_EQ(run("import " + quoted(project.path()) + " --table publish --safe-for-spreadsheets " +
+                  quoted(scratch / "safe.csv"))
+                  .exit_code,
+              2)
+        << "an export option";
+}
+
+TEST_F(TopicsCommand, ImportNeverReplacesAReadOnlyTopicFileOrWritesOneTooLongToReadBack) {
+    save_tables();
+    const std::filesystem::path topic_file = project / "MQTT_Set_Topic.xml";
+    const std::string before = read_bytes(topic_file);
+    write_bytes(scratch / "ok.csv", "Topic,DataType,Dimension,Position\nnew,Int,4,0\n");
+    std::filesystem::permissions(topic_file, std::filesystem::perms(0444));
+    testing::SplitOutput r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "ok.csv"));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("MQTT_Set_Topic.xml\": it is read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(topic_file), before);
+    std::filesystem::permissions(topic_file, std::filesystem::perms(0644));
+
+    // Each template within the cell limit, but written as "&amp;" the file would be longer than
+    // any program reads: refused before anything is written.
+    std::string big = "Topic,DataType,Dimension,Position,Template\n";
+    for (int row = 0; row < 250; ++row) big += "t" + std::to_string(row) + ",String,1,0," + std::string(60000, '&') + "\n";
+    write_bytes(scratch / "big.csv", big);
+    r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "big.csv"));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("more than the 67108864 bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(topic_file), before);
+    EXPECT_EQ(run("export " + quoted(project.path()) + " --table publish").exit_code, 0) << "the project stays readable";
+}
+
+TEST_F(TopicsCommand, AnImportWaitsForTheProjectLockAndFailsClearlyWhenItStaysTaken) {
+    save_tables();
+    const std::string before = read_bytes(project / "MQTT_Set_Topic.xml");
+    write_bytes(scratch / "ok.csv", "Topic,DataType,Dimension,Position\nnew,Int,4,0\n");
+    {
+        const ProjectLock other_program(project.path());
+        const testing::SplitOutput r =
+            run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "ok.csv"));
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.err.find("is being changed by another program"), std::string::npos) << r.err;
+        EXPECT_EQ(read_bytes(project / "MQTT_Set_Topic.xml"), before);
+    }
+    EXPECT_EQ(run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "ok.csv")).exit_code, 0);
+}
+
+// Two imports of different tables at once, again and again: each either lands or says the
+// project was busy, and no table an import reported as written is ever lost.
+TEST_F(TopicsCommand, ParallelImportsOfBothTablesNeverLoseOne) {
+    save_tables();
+    write_bytes(scratch / "pub.csv", "Topic,DataType,Dimension,Position\npub/new,Int,4,0\n");
+    write_bytes(scratch / "sub.csv", "Topic,DataType,Dimension,Position\nsub/new,Int,4,0\n");
+    TempDir scratch2;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        save_topic_file(project / "MQTT_Set_Topic.xml", tables);
+        testing::SplitOutput pub;
+        std::thread other([&] {
+            pub = testing::run_cfg2093(scratch2.path(), "topics import " + quoted(project.path()) +
+                                                            " --table publish " + quoted(scratch / "pub.csv"));
+        });
+        const testing::SplitOutput sub =
+            run("import " + quoted(project.path()) + " --table subscribe " + quoted(scratch / "sub.csv"));
+        other.join();
+        const TopicFileLoad now = load_topic_file(project / "MQTT_Set_Topic.xml");
+        ASSERT_TRUE(now.problems.empty());
+        for (const auto& [result, table, topic] : {std::tuple{static_cast<const testing::SplitOutput*>(&pub), &now.tables.publish, "pub/new"},
+                                                   std::tuple{&sub, &now.tables.subscribe, "sub/new"}}) {
+            if (result->exit_code == 0) {
+                EXPECT_EQ(table->cell(0, kTopicColumn), topic);
+            } else {
+                EXPECT_EQ(result->exit_code, 2);
+                EXPECT_NE(result->err.find("is being changed by another program"), std::string::npos) << result->err;
+            }
+        }
+    }
 }
 
 }  // namespace

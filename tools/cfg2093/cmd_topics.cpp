@@ -1,6 +1,6 @@
 // cfg2093 topics export|import: one topic table of a project to and from a CSV file for
 // spreadsheets.
-//   topics export PROJECT_DIR --table publish|subscribe [--out FILE]
+//   topics export PROJECT_DIR --table publish|subscribe [--out FILE|-] [--safe-for-spreadsheets]
 //   topics import PROJECT_DIR --table publish|subscribe FILE
 #include <filesystem>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
+#include "common/project_lock.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_csv.h"
 #include "mqtt_topics/topic_csv_import.h"
@@ -28,7 +29,7 @@ constexpr int kRowErrors = 1;
 constexpr int kCannotRead = 2;
 
 constexpr const char* kUsage =
-    "Usage: cfg2093 topics export PROJECT_DIR --table publish|subscribe [--out FILE]\n"
+    "Usage: cfg2093 topics export PROJECT_DIR --table publish|subscribe [--out FILE|-] [--safe-for-spreadsheets]\n"
     "       cfg2093 topics import PROJECT_DIR --table publish|subscribe FILE\n";
 
 std::string one_line(std::string text) {
@@ -42,7 +43,8 @@ struct Arguments {
     std::string action;
     std::string project;
     std::optional<TopicTableKind> table;
-    std::string out;   // export: the file, empty for standard output
+    std::string out;   // export: the file, empty or "-" for standard output
+    bool safe_for_spreadsheets = false;
     std::string file;  // import: the CSV file
 };
 
@@ -64,6 +66,8 @@ std::optional<Arguments> parse(const std::vector<std::string>& args, std::ostrea
                 err << "cfg2093 topics: --table is publish or subscribe, not \"" << one_line(value) << "\"\n";
                 return std::nullopt;
             }
+        } else if (arg == "--safe-for-spreadsheets") {
+            a.safe_for_spreadsheets = true;
         } else if (arg.starts_with("--")) {
             err << "cfg2093 topics: unknown option or missing value \"" << one_line(arg) << "\"\n" << kUsage;
             return std::nullopt;
@@ -73,7 +77,8 @@ std::optional<Arguments> parse(const std::vector<std::string>& args, std::ostrea
     }
     const std::size_t wanted = !positional.empty() && positional[0] == "import" ? 3 : 2;
     const bool known_action = !positional.empty() && (positional[0] == "export" || positional[0] == "import");
-    if (!known_action || positional.size() != wanted || !a.table || (positional[0] == "import" && !a.out.empty())) {
+    const bool export_options = !a.out.empty() || a.safe_for_spreadsheets;
+    if (!known_action || positional.size() != wanted || !a.table || (positional[0] == "import" && export_options)) {
         err << kUsage;
         return std::nullopt;
     }
@@ -97,11 +102,13 @@ std::optional<TopicTables> load_project_tables(const std::filesystem::path& topi
 // warning says how many there are.
 int run_export(const Arguments& a, const TopicTables& tables, std::ostream& out, std::ostream& err) {
     const TopicTable& table = tables.table(*a.table);
-    const std::string text = topic_csv_text(table);
-    if (a.out.empty()) {
+    const std::string text = topic_csv_text(table, {a.safe_for_spreadsheets});
+    if (a.out.empty() || a.out == "-") {
         out << text;
     } else {
         try {
+            // A regular file (or none yet) is replaced atomically; a link, a device, a pipe, a
+            // folder or a read-only file in its place is refused by name.
             write_file_atomically(utf8_to_path(a.out), text);
         } catch (const ProjectError& e) {
             err << "cfg2093 topics: " << one_line(e.what()) << "\n";
@@ -153,19 +160,28 @@ int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kCannotRead;
     }
     const std::filesystem::path topic_file = project_files(folder).topics;
-    const std::optional<TopicTables> tables = load_project_tables(topic_file, err);
-    if (!tables) return kCannotRead;
-    if (a->action == "export") return run_export(*a, *tables, out, err);
-    return run_import(*a, *tables, topic_file, err);
+    try {
+        // An import reads the other table and writes both back: no other writer in between.
+        std::optional<ProjectLock> lock;
+        if (a->action == "import") lock.emplace(folder);
+        const std::optional<TopicTables> tables = load_project_tables(topic_file, err);
+        if (!tables) return kCannotRead;
+        if (a->action == "export") return run_export(*a, *tables, out, err);
+        return run_import(*a, *tables, topic_file, err);
+    } catch (const ProjectError& e) {
+        err << "cfg2093 topics: " << one_line(e.what()) << "\n";
+        return kCannotRead;
+    }
 }
 
 const CommandRegistration registration{Command{
-    "topics", "topics export|import PROJECT_DIR --table publish|subscribe [--out FILE | FILE]",
-    "Exports one topic table as a CSV file for spreadsheets (standard output unless --out; a "
+    "topics", "topics export|import PROJECT_DIR --table publish|subscribe [--out FILE|- [--safe-for-spreadsheets] | FILE]",
+    "Exports one topic table as a CSV file for spreadsheets (standard output unless --out names a "
+    "file; --safe-for-spreadsheets puts a ' before fields a spreadsheet would run as formulas; a "
     "warning says how many rows after the first blank topic were left out), or "
     "imports one, replacing that table only when every row passes the topic editor's checks; "
     "exit 0, 1 with every error as \"line N, column NAME: message\", 2 when the project or the "
-    "file cannot be read",
+    "file cannot be read or written, or another program is changing the project",
     run_topics}};
 
 }  // namespace

@@ -227,7 +227,10 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
     acg_pub_->finish_editing();
     acg_sub_->finish_editing();
     if (!editor_.confirm(state_.messages, prompter_)) return;
-    if (gui::run_guarded(prompter_, state_.messages, [&] { editor_.save(state_.Topic_File); })) accept();
+    bool saved = false;
+    const bool done = gui::run_guarded(prompter_, state_.messages,
+                                       [&] { saved = editor_.save(state_.Topic_File, state_.messages, prompter_); });
+    if (done && saved) accept();
 }
 
 void TFMQTT_Set_Topic::reject() {

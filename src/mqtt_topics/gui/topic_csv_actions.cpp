@@ -1,14 +1,23 @@
 #include "mqtt_topics/gui/topic_csv_actions.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+#include <utility>
 
 #include "app/app_state.h"
 #include "common/atomic_file.h"
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
 #include "common/paths.h"
+#include "common/project_error.h"
 #include "common/prompter.h"
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/grid_rows.h"
@@ -32,6 +41,12 @@ constexpr int kAllFilter = 1185;
 constexpr int kReplaceQuestion = 1186;
 constexpr int kNotImported = 1187;
 constexpr int kMoreErrors = 1166;  // "... and %1 more"
+constexpr int kSafeCaption = 1353;
+constexpr int kSafeHint = 1354;
+constexpr int kReadingFile = 1355;
+
+// An import that takes longer than this shows its progress window.
+constexpr int kProgressDelayMs = 200;
 
 // An error box lists this many errors at most; the rest are counted.
 constexpr std::size_t kListedErrors = 30;
@@ -62,6 +77,33 @@ TopicCsvActions::TopicCsvActions(TFMQTT_Set_Topic& editor, AppState& state, Prom
     : QObject(&editor), editor_(editor), state_(state), prompter_(prompter), choose_file_(default_chooser) {
     export_ = editor_.add_panel_button(QStringLiteral("Btn_ExportCSV"));
     import_ = editor_.add_panel_button(QStringLiteral("Btn_ImportCSV"));
+    // The export's option stands beside the export button.
+    safe_for_spreadsheets_ = new QCheckBox(export_->parentWidget());
+    safe_for_spreadsheets_->setObjectName(QStringLiteral("CB_SafeForSpreadsheets"));
+    if (auto* row = qobject_cast<QBoxLayout*>(export_->parentWidget()->layout())) {
+        row->insertWidget(row->indexOf(export_) + 1, safe_for_spreadsheets_);
+    }
+    read_csv_ = [&messages = state_.messages](std::string_view bytes, TopicTableKind kind) {
+        return import_topic_csv(bytes, kind, messages);
+    };
+    progress_delay_ = new QTimer(this);
+    progress_delay_->setSingleShot(true);
+    progress_delay_->setInterval(kProgressDelayMs);
+    connect(progress_delay_, &QTimer::timeout, this, [this] {
+        if (!importing()) return;
+        if (progress_ == nullptr) {
+            progress_ = new QProgressDialog(&editor_);
+            progress_->setObjectName(QStringLiteral("ImportProgress"));
+            progress_->setCancelButton(nullptr);
+            progress_->setRange(0, 0);  // busy: the reader cannot tell how far it is
+            progress_->setWindowModality(Qt::WindowModal);
+            progress_->setAutoClose(false);
+            progress_->setAutoReset(false);
+        }
+        progress_->setWindowTitle(dialog_caption(state_.msg(kImportCaption)));
+        progress_->setLabelText(to_qstring(state_.msg(kReadingFile)));
+        progress_->show();
+    });
     connect(export_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, state_.messages, [this] { Btn_ExportCSVClick(); }); });
     connect(import_, &QPushButton::clicked, this, [this] { run_guarded(prompter_, state_.messages, [this] { Btn_ImportCSVClick(); }); });
     Set_Lang();
@@ -72,6 +114,13 @@ void TopicCsvActions::Set_Lang() {
     export_->setToolTip(to_qstring(state_.msg(kExportHint)));
     import_->setText(caption_text(state_.msg(kImportCaption)));
     import_->setToolTip(to_qstring(state_.msg(kImportHint)));
+    safe_for_spreadsheets_->setText(caption_text(state_.msg(kSafeCaption)));
+    safe_for_spreadsheets_->setToolTip(to_qstring(state_.msg(kSafeHint)));
+}
+
+TopicCsvActions::~TopicCsvActions() {
+    // The worker uses the message table and this object's reader: it ends first.
+    if (worker_ != nullptr) worker_->wait();
 }
 
 QString TopicCsvActions::start_folder() const {
@@ -94,13 +143,15 @@ void TopicCsvActions::Btn_ExportCSVClick() {
     if (file.isEmpty()) return;
     last_folder_ = QFileInfo(file).absolutePath();
     const TopicTable table = topic_table_of_grid(view.grid_model().grid(), kind);
-    write_file_atomically(utf8_to_path(to_utf8(file)), topic_csv_text(table));
+    write_file_atomically(utf8_to_path(to_utf8(file)),
+                          topic_csv_text(table, {safe_for_spreadsheets_->isChecked()}));
     // The rows after the first blank topic are not in the file: say so, without holding anything up.
     const TopicCsvLeftOut left_out = topic_csv_left_out(table);
     if (left_out.rows > 0) prompter_.warning(topic_csv_left_out_text(kind, left_out, state_.messages));
 }
 
 void TopicCsvActions::Btn_ImportCSVClick() {
+    if (importing()) return;
     const TopicTableKind kind = editor_.active_table();
     EditGridView& view = editor_.grid_view(kind);
     view.finish_editing();
@@ -108,8 +159,44 @@ void TopicCsvActions::Btn_ImportCSVClick() {
                                       file_filter());
     if (file.isEmpty()) return;
     last_folder_ = QFileInfo(file).absolutePath();
-    const std::string bytes = read_file_bytes(utf8_to_path(to_utf8(file)));
-    TopicCsvRead imported = import_topic_csv(bytes, kind, state_.messages);
+
+    // Read and checked off the user-interface thread; the editor is locked until it is done.
+    const std::filesystem::path path = utf8_to_path(to_utf8(file));
+    const CsvReader reader = read_csv_;
+    worker_ = QThread::create([this, path, reader, kind, file] {
+        TopicCsvRead imported{TopicTable(kind), {}, {}};
+        std::string failure;
+        try {
+            imported = reader(read_file_bytes(path), kind);
+        } catch (const std::exception& e) {
+            failure = state_.messages.text(message_of(e));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, kind, file, imported = std::move(imported), failure = std::move(failure)]() mutable {
+                finish_import(kind, file, std::move(imported), std::move(failure));
+            },
+            Qt::QueuedConnection);
+    });
+    editor_.setEnabled(false);
+    worker_->start();
+    progress_delay_->start();
+}
+
+void TopicCsvActions::finish_import(TopicTableKind kind, const QString& file, TopicCsvRead imported,
+                                    std::string failure) {
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    progress_delay_->stop();
+    if (progress_ != nullptr) progress_->hide();
+    editor_.setEnabled(true);
+    // The editor was closed meanwhile: nothing to fill.
+    if (!editor_.isVisible()) return;
+    if (!failure.empty()) {
+        prompter_.error(failure);
+        return;
+    }
     if (!imported.ok()) {
         std::string text = fill_in_message(state_.msg(kNotImported), {to_utf8(QFileInfo(file).fileName())});
         for (std::size_t i = 0; i < imported.errors.size() && i < kListedErrors; ++i) {
@@ -121,6 +208,7 @@ void TopicCsvActions::Btn_ImportCSVClick() {
         prompter_.error(text);
         return;
     }
+    EditGridView& view = editor_.grid_view(kind);
     GridTableModel& model = view.grid_model();
     if (grid_holds_data(model.grid()) &&
         !prompter_.question(fill_in_message(state_.msg(kReplaceQuestion), {std::to_string(imported.table.row_count())}))) {

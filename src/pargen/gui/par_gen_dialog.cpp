@@ -24,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "app/app_state.h"
 #include "broker/gui/connection_test_button.h"
@@ -32,6 +33,7 @@
 #include "common/gui/exact_text_edit.h"
 #include "common/gui/qt_text.h"
 #include "common/project_error.h"
+#include "common/project_lock.h"
 #include "common/prompter.h"
 #include "pargen/controllo_dati.h"
 #include "pargen/damaged_copy.h"
@@ -795,6 +797,14 @@ void TFParGen::Btn_OKClick() {
     if (!check.ok()) {
         // Everything stays as the user left it: no focus moves, no panel changes.
         prompter_.error(check.text(state_.messages));
+        return;
+    }
+    // No other program changes the project between the damaged copy and the save.
+    std::optional<ProjectLock> lock;
+    try {
+        lock.emplace(state_.ParGen_File.parent_path());
+    } catch (const std::exception& e) {
+        prompter_.error(state_.messages.text(message_of(e)));  // the dialog stays open: retry or cancel
         return;
     }
     if (file_damaged_) {
