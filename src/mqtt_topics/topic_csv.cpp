@@ -256,6 +256,8 @@ private:
         }
         for (std::size_t f = 0; f < record.fields.size() && f < header_.size(); ++f) {
             std::string_view text = record.fields[f];
+            // The ' an export safe for spreadsheets put in front is not part of the field.
+            if (escaped_for_spreadsheets(text)) text.remove_prefix(1);
             if (text.size() > kMaxCsvFieldBytes) {
                 error(record.line, header_[f], topic_csv_message::kFieldTooLong, std::to_string(kMaxCsvFieldBytes));
             } else if (!is_valid_utf8(text)) {
@@ -265,7 +267,6 @@ private:
             } else if (text.find(kByteOrderMark) != std::string_view::npos) {
                 error(record.line, header_[f], topic_csv_message::kByteOrderMarkInside);
             } else if (target_[f]) {
-                if (escaped_for_spreadsheets(text)) text.remove_prefix(1);
                 row[*target_[f]] = std::string(text);
             } else if (!text.empty() && nameless_[f]) {
                 error(record.line, "", topic_csv_message::kUnknownColumn);

@@ -179,8 +179,9 @@ TEST(TopicCsv, StructureErrorsAreAllReportedWithLineAndColumn) {
          {"line 2, column Topic: The text holds a byte-order mark (U+FEFF), which would stay invisibly in the field",
           "line 2, column Topic: The topic is blank: a blank topic would end the table here",
           "line 3, column QoS: The text holds a byte-order mark (U+FEFF), which would stay invisibly in the field"}},
-        {"a field over 64 KB", "Topic,Template\na," + std::string(64 * 1024, '&') + "\nb," +
-                                   std::string(64 * 1024 + 1, '&') + "\n",
+        {"a field over 64 KB (the apostrophe of a safe export not counted)",
+         "Topic,Template\na," + std::string(64 * 1024, '&') + "\nb," + std::string(64 * 1024 + 1, '&') + "\nc,'" +
+             std::string(64 * 1024, '=') + "\n",
          {"line 3, column Template: The field is longer than 65536 bytes"}},
         {"more than 1024 fields", "Topic" + std::string(1024, ',') + "\na\nb" + std::string(1100, ',') + "x\n",
          {"line 1: The line has more than 1024 fields", "line 3: The row has more fields than the header"}},
