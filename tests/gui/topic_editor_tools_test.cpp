@@ -218,6 +218,7 @@ private slots:
         expected.set_cell(0, publish_column::Mnemonic, "=1+1");
         QCOMPARE(read_bytes(exported), topic_csv_text(expected, {true}));
         QVERIFY(read_bytes(exported).find(",'=1+1,") != std::string::npos);
+        r.rig.prompter.answer_next(true);  // discard the edit
         click(r.dialog, "Btn_Cancel");
     }
 
@@ -228,7 +229,7 @@ private slots:
         r.open();
         gui::TopicCsvActions& csv = r.tools().csv();
         const fs::path file = r.rig.home / "slow.csv";
-        write_bytes(file, "Topic,DataType,Dimension,Position\r\nslow/1,Int,4,0\r\n");
+        write_bytes(file, "Topic,QoS,DataType,Dimension,Position\r\nslow/1,1,Int,4,0\r\n");
         csv.set_file_chooser([&](QWidget*, bool, const QString&, const QString&, const QString&) {
             return QString::fromStdString(file.string());
         });
@@ -251,6 +252,7 @@ private slots:
         QVERIFY(r.dialog->isEnabled());
         QVERIFY(!progress->isVisible());
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("slow/1"));
+        r.rig.prompter.answer_next(true);  // discard the import
         click(r.dialog, "Btn_Cancel");
     }
 

@@ -189,7 +189,7 @@ TEST_F(TopicsCommand, ExportOutIsARegularFileOrStandardOutputAndAnythingElseIsRe
 }
 
 TEST_F(TopicsCommand, SafeForSpreadsheetsEscapesFormulasAndTheImportTakesThemBack) {
-    tables.publish.append_row(row_of(tables.publish, {{"Topic", "=cmd|' /C calc'!A0"}, {"DataType", "Int"},
+    tables.publish.append_row(row_of(tables.publish, {{"Topic", "=cmd|' /C calc'!A0"}, {"QoS", "1"}, {"DataType", "Int"},
                                                       {"Dimension", "4"}, {"Position", "0"},
                                                       {"Mnemonic", "@SUM(1+1)"}}));
     save_topic_file(project / "MQTT_Set_Topic.xml", tables);
@@ -213,7 +213,7 @@ TEST_F(TopicsCommand, ImportNeverReplacesAReadOnlyTopicFileOrWritesOneTooLongToR
     save_tables();
     const std::filesystem::path topic_file = project / "MQTT_Set_Topic.xml";
     const std::string before = read_bytes(topic_file);
-    write_bytes(scratch / "ok.csv", "Topic,DataType,Dimension,Position\nnew,Int,4,0\n");
+    write_bytes(scratch / "ok.csv", "Topic,QoS,DataType,Dimension,Position\nnew,1,Int,4,0\n");
     std::filesystem::permissions(topic_file, std::filesystem::perms(0444));
     testing::SplitOutput r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "ok.csv"));
     EXPECT_EQ(r.exit_code, 2);
@@ -223,8 +223,8 @@ TEST_F(TopicsCommand, ImportNeverReplacesAReadOnlyTopicFileOrWritesOneTooLongToR
 
     // Each template within the cell limit, but written as "&amp;" the file would be longer than
     // any program reads: refused before anything is written.
-    std::string big = "Topic,DataType,Dimension,Position,Template\n";
-    for (int row = 0; row < 250; ++row) big += "t" + std::to_string(row) + ",String,1,0," + std::string(60000, '&') + "\n";
+    std::string big = "Topic,QoS,DataType,Dimension,Position,Template\n";
+    for (int row = 0; row < 250; ++row) big += "t" + std::to_string(row) + ",1,String,1,0," + std::string(60000, '&') + "\n";
     write_bytes(scratch / "big.csv", big);
     r = run("import " + quoted(project.path()) + " --table publish " + quoted(scratch / "big.csv"));
     EXPECT_EQ(r.exit_code, 2);
@@ -236,7 +236,7 @@ TEST_F(TopicsCommand, ImportNeverReplacesAReadOnlyTopicFileOrWritesOneTooLongToR
 TEST_F(TopicsCommand, AnImportWaitsForTheProjectLockAndFailsClearlyWhenItStaysTaken) {
     save_tables();
     const std::string before = read_bytes(project / "MQTT_Set_Topic.xml");
-    write_bytes(scratch / "ok.csv", "Topic,DataType,Dimension,Position\nnew,Int,4,0\n");
+    write_bytes(scratch / "ok.csv", "Topic,QoS,DataType,Dimension,Position\nnew,1,Int,4,0\n");
     {
         const ProjectLock other_program(project.path());
         const testing::SplitOutput r =
@@ -252,8 +252,8 @@ TEST_F(TopicsCommand, AnImportWaitsForTheProjectLockAndFailsClearlyWhenItStaysTa
 // project was busy, and no table an import reported as written is ever lost.
 TEST_F(TopicsCommand, ParallelImportsOfBothTablesNeverLoseOne) {
     save_tables();
-    write_bytes(scratch / "pub.csv", "Topic,DataType,Dimension,Position\npub/new,Int,4,0\n");
-    write_bytes(scratch / "sub.csv", "Topic,DataType,Dimension,Position\nsub/new,Int,4,0\n");
+    write_bytes(scratch / "pub.csv", "Topic,QoS,DataType,Dimension,Position\npub/new,1,Int,4,0\n");
+    write_bytes(scratch / "sub.csv", "Topic,QoS,DataType,Dimension,Position\nsub/new,1,Int,4,0\n");
     TempDir scratch2;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
