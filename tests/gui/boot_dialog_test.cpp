@@ -496,6 +496,29 @@ private slots:
         rig.dialog->close();
     }
 
+    // The dialog opens on the remembered address: Return in a field or on Execute starts
+    // nothing; no button is the default.
+    void returnNeverStartsAnUpdate() {
+        BootRig rig;
+        rig.dialog->show();
+        rig.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+        rig.set_ip("127", "0", "0", "1");
+        auto* execute = rig.find<QPushButton>("Btn_Update");
+        QVERIFY(!execute->isDefault());
+        for (QWidget* focus : {static_cast<QWidget*>(rig.ip(1)), static_cast<QWidget*>(execute)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(!rig.dialog->busy());
+            QCOMPARE(rig.dialog->ping_res, 0);
+            QVERIFY(rig.dialog->isVisible());
+        }
+        QVERIFY(!execute->isDefault());
+        QVERIFY(rig.prompter.texts().isEmpty());
+        rig.dialog->close();
+    }
+
     void theButtonsAndFieldsAreDisabledWhileTheCheckRuns() {
         BootRig rig(false);
         rig.script.outcomes = {silence(), silence(), reply(), reply()};

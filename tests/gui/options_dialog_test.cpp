@@ -1,6 +1,7 @@
 // The options dialog, the new-version check and the About dialog, as the program builds
 // them: language pages and switching, the option flags, the check against a server on
 // 127.0.0.1 (the window keeps answering while it waits), and the main window's timer.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -167,6 +168,28 @@ private slots:
         QVERIFY(!fs::exists(rig.home / "Tessera.xml"));
         w.close();
         QCOMPARE(read_settings_file(rig.home / "Tessera.xml").Current_Language, std::string("English"));
+    }
+
+    // The About dialog opens with the focus on its close button: Return and Escape close it,
+    // and the address link (which opens the browser) is only reached with Tab.
+    void aboutClosesWithReturnAndEscapeAndNeverOpensTheLinkByItself() {
+        AppRig rig;
+        rig.start();
+        TFAbout& about = rig.app->about_dialog();
+        auto* close = child<QPushButton>(&about, "LbButton1");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            about.show();
+            about.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&about));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(close));
+            QTest::keyClick(close, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<QLabel>(&about, "Label4")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(close));
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTRY_VERIFY(!about.isVisible());
+        }
+        rig.window->close();
     }
 
     void okStoresTheLanguageAndTheFourFlags() {

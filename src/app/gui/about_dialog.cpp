@@ -104,12 +104,20 @@ TFAbout::TFAbout(const AppState& state, QWidget* parent) : QDialog(parent), stat
     label4_->setCursor(Qt::PointingHandCursor);
     label4_->setFocusPolicy(Qt::StrongFocus);
     label4_->installEventFilter(this);
+    // The link shows when it has the focus, as a button does.
+    label4_->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted; }"));
+    label4_->setAccessibleName(label4_->text());
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("LbButton1"));
     ok->setMinimumSize(81, 22);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    // The close button takes the focus first, so Return closes the dialog; the link is
+    // reached with Tab and opened only on purpose.
+    setTabOrder(ok, label4_);
+    ok->setFocus(Qt::OtherFocusReason);
+    ok_ = ok;
 
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(12);
@@ -149,6 +157,7 @@ void TFAbout::showEvent(QShowEvent* event) {
         if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     }
     QDialog::showEvent(event);
+    ok_->setFocus(Qt::OtherFocusReason);
 }
 
 void TFAbout::Label4Click() {

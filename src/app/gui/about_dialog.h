@@ -33,6 +33,7 @@ private:
     const AppState& state_;
     QLabel* image2_ = nullptr;
     QLabel* label4_ = nullptr;
+    QPushButton* ok_ = nullptr;
 };
 
 }  // namespace tessera

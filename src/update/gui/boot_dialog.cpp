@@ -68,6 +68,9 @@ TFBoot::TFBoot(AppState& state, Prompter& prompter, QWidget* parent)
 
     // The frame's OK button is this dialog's Btn_Update; its button panel is P_Button.
     Btn_OK()->setObjectName(QStringLiteral("Btn_Update"));
+    // An update is never started by Return: the dialog opens on a remembered address.
+    Btn_OK()->setDefault(false);
+    Btn_OK()->setAutoDefault(false);
     QWidget* p_button = Btn_OK()->parentWidget();
     p_button->setObjectName(QStringLiteral("P_Button"));
 
@@ -403,6 +406,18 @@ void TFBoot::closeEvent(QCloseEvent* event) {
         return;
     }
     DialogFrame::closeEvent(event);
+}
+
+void TFBoot::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            auto* button = qobject_cast<QPushButton*>(focusWidget());
+            if (button != nullptr && button != Btn_OK() && button->isEnabled()) button->click();
+            event->accept();
+            return;
+        }
+    }
+    DialogFrame::keyPressEvent(event);
 }
 
 }  // namespace tessera

@@ -88,6 +88,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Return never starts an update: this dialog has no default button. It presses a focused
+    // button other than Btn_Update, which takes a click or its Alt key.
+    void keyPressEvent(QKeyEvent* event) override;
     void Btn_OKClick() override { Btn_UpdateClick(); }
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
