@@ -1,7 +1,9 @@
 #include "update/job_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -205,6 +207,14 @@ TEST(JobFile, AFolderPathThatXmlCannotHoldIsRefusedBeforeAnythingIsWritten) {
                           Case{"tab\there", "tab\\x09here"}, Case{"del\x7F", "del\\x7F"},
                           Case{"nonchar\xEF\xBF\xBE", "nonchar\xEF\xBF\xBE"}}) {
         SCOPED_TRACE(c.shown);
+#ifdef _WIN32
+        // A Windows path is UTF-16 and a byte string is read in the system's code page: bytes
+        // beyond ASCII become valid letters there ("caf\xE9" is "café").
+        const std::string_view folder(c.folder);
+        if (std::any_of(folder.begin(), folder.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
+            continue;
+        }
+#endif
         UpdateJob job;
         job.ip_address = "10.0.0.1";
         job.master_folder = program / "MASTER";

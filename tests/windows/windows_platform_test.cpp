@@ -133,7 +133,11 @@ TEST_F(UpdaterOnWindows, AProgramThatCannotBeStartedSaysWhyAtOnce) {
 TEST(HeldProgram, WaitsForItsGoFile) {
     const char* go = std::getenv("TESSERA_HELD_GO_FILE");
     if (go == nullptr) GTEST_SKIP() << "only run as the held program of the time-limit test";
-    while (!fs::exists(utf8_to_path(go))) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Also ends when the test's folder is gone, so it never outlives the test that started it.
+    const fs::path go_file = utf8_to_path(go);
+    while (!fs::exists(go_file) && fs::exists(go_file.parent_path())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 TEST(StartProgramOnWindows, AProgramOutlivingTheLimitIsLeftRunningAtExactly150Seconds) {
