@@ -416,6 +416,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1416, "PEM files (*.pem *.crt *.cer *.key);;All files (*)"},
         {1417, "Some values of ParGen.xml are kept as the file holds them, though a field would not take them:"},
         {1418, "%1, part %2 of %3"},
+        {1419, "Last lines of its log %1:"},
         {1500, "%1 settings and %2 topic rows change"},
         {1501, "no change"},
         {1502, "Show Changes"},

@@ -1,6 +1,8 @@
 #include "update/updater_handoff.h"
 
 #include "app/app_state.h"
+#include "common/atomic_file.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "mqtt_topics/split_ip_address.h"
 #include "common/project_error.h"
@@ -73,6 +75,34 @@ LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, Up
                               std::uint32_t limit_ms) {
     prepare_update(state, ip_address, option, read_back);
     return Start_Program(updater_program_path(state.Program_Folder), {}, false, clock, poll, limit_ms);
+}
+
+MessageText updater_log_tail(const std::filesystem::path& program_folder, std::size_t max_lines) {
+    const std::filesystem::path log = program_folder / "Ethernet_Update.log";
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(log);
+    } catch (const ProjectError&) {
+        return {};  // no log: the exit code is all there is
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
+    if (lines.empty()) return {};
+    std::string tail;
+    for (std::size_t i = lines.size() > max_lines ? lines.size() - max_lines : 0; i < lines.size(); ++i) {
+        tail += "\n" + lines[i];
+    }
+    return MessageText(MessageRef{updater_message::kLogTail, {path_to_utf8(log)}}) +
+           MessageText(MessageRef{kSystemWordsMessage, {tail}});
 }
 
 MessageRef describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms) {

@@ -7,6 +7,7 @@
 
 #include "app/launcher.h"
 #include "messages/message_ref.h"
+#include "messages/message_text.h"
 #include "update/job_file.h"
 
 namespace tessera {
@@ -19,6 +20,7 @@ inline constexpr int kEndedBySignal = 1041;  // "The updater was ended by signal
 inline constexpr int kEndedWithCode = 1042;  // "The updater ended with code %1."
 inline constexpr int kRunning = 1043;        // "The updater is running: %1 s (... at most %2 s)."
 inline constexpr int kProgressTitle = 1044;  // "Ethernet_Update"
+inline constexpr int kLogTail = 1419;        // "Last lines of its log %1:"
 }  // namespace updater_message
 
 class Clock;
@@ -56,6 +58,11 @@ LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, Up
                               std::uint32_t limit_ms = kProgramTimeLimitMs);
 
 // One line for the user about how the updater ended.
+// The last lines (at most max_lines) of the log the updater writes beside itself,
+// Ethernet_Update.log, headed by where the log is: what a failed update says beyond its exit
+// code. Empty when there is no log or it is empty.
+MessageText updater_log_tail(const std::filesystem::path& program_folder, std::size_t max_lines = 8);
+
 MessageRef describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms = kProgramTimeLimitMs);
 
 // The progress window's line while the updater runs: whole seconds so far and the limit.

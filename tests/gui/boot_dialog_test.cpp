@@ -407,6 +407,20 @@ private slots:
         QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.texts(), QStringList());
         QCOMPARE(rig.dialog->updater_status(), QString("The updater ended with code 3."));
+
+        // With a log beside it, its last lines and where it is follow the code.
+        std::string log;
+        for (int i = 1; i <= 12; ++i) log += "step " + std::to_string(i) + "\r\n";
+        log += "error: device refused bank 2\r\n\r\n";
+        rig.install_updater(4, "printf '" + std::string("%s") + "' '" + log + "' > Ethernet_Update.log");
+        QVERIFY(rig.update_and_wait());
+        const QStringList lines = rig.dialog->updater_status().split('\n');
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines[0], QString("The updater ended with code 4."));
+        QCOMPARE(lines[1], QString("Last lines of its log %1:")
+                               .arg(QString::fromStdString((rig.home.path() / "Ethernet_Update.log").string())));
+        QCOMPARE(lines[2], QString("step 6"));
+        QCOMPARE(lines[9], QString("error: device refused bank 2"));
         rig.dialog->close();
     }
 

@@ -382,7 +382,12 @@ void TFBoot::updater_finished(const LaunchOutcome& outcome) {
     const std::uint32_t limit = updater_run_->limit_ms();
     updater_run_.reset();
     progress_.reset();
-    const std::string line = state_.messages.text(describe_updater_outcome(outcome, limit));
+    std::string line = state_.messages.text(describe_updater_outcome(outcome, limit));
+    if (outcome.state == LaunchOutcome::State::Ended && (outcome.end.signal != 0 || outcome.end.exit_code != 0)) {
+        // What the updater itself says about its failure, and where to read all of it.
+        const MessageText tail = updater_log_tail(state_.Program_Folder);
+        if (!tail.empty()) line += "\n" + state_.messages.text(tail);
+    }
     l_updater_status_->setText(to_qstring(line));
     if (outcome.state == LaunchOutcome::State::Ended && outcome.end.signal == 0 && outcome.end.exit_code == 0) {
         // The device now runs these images: they are what the next update is compared with.
