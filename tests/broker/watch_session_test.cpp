@@ -51,9 +51,10 @@ public:
         mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
             auto& c = *static_cast<SimulatedConverter*>(self);
             std::lock_guard lock(c.mutex_);
-            c.received_.push_back(Received{m->topic, std::string(static_cast<const char*>(m->payload),
-                                                                   static_cast<std::size_t>(m->payloadlen)),
-                                           m->qos, m->retain});
+            c.received_.push_back(Received{
+                m->topic,
+                std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
+                m->qos, m->retain});
             c.changed_.notify_all();
         });
         EXPECT_EQ(mosquitto_connect(mosq_, "127.0.0.1", port, 30), MOSQ_ERR_SUCCESS);
@@ -77,10 +78,12 @@ public:
         EXPECT_TRUE(changed_.wait_for(lock, 5s, [&] { return subscribed_ > before; }));
     }
     void publish(const std::string& topic, const std::string& payload, bool retained = false, int qos = 1) {
-        mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, retained);
+        mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                          qos, retained);
     }
     // Publishes payload(n) every `period` from now until the converter goes away.
-    void every(std::chrono::milliseconds period, const std::string& topic, std::function<std::string(int)> payload) {
+    void every(std::chrono::milliseconds period, const std::string& topic,
+               std::function<std::string(int)> payload) {
         timers_.emplace_back([this, period, topic, payload] {
             auto next = std::chrono::steady_clock::now();
             for (int n = 0; !stop_; ++n) {

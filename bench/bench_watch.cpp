@@ -1,0 +1,77 @@
+// The rate at which the watcher's table takes messages for two full tables (2 x 1024 rows),
+// as its network thread feeds it: the converter may send 10 000 messages a second. Target:
+// well over 100 000 messages a second, with the memory kept per row fixed however many arrive.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "broker/watch_table.h"
+
+namespace {
+
+using namespace tessera;
+using namespace tessera::broker;
+
+TopicTables full_tables() {
+    TopicTables tables;
+    for (int i = 0; i < 1024; ++i) {
+        TopicRow row(publish_column::Count);
+        row[publish_column::Topic] = "plant/line1/press3/out/" + std::to_string(i);
+        row[publish_column::Template] = "{\"v\":$VALUE$,\"t\":\"$DATE$\"}";
+        row[publish_column::QoS] = "1";
+        row[publish_column::OnTimer] = "Y";
+        row[publish_column::Time] = "1000";
+        tables.publish.append_row(row);
+    }
+    for (int i = 0; i < 1024; ++i) {
+        TopicRow row(subscribe_column::Count);
+        // Every 64th row a filter, which is matched by scanning.
+        row[subscribe_column::Topic] = i % 64 == 0 ? "plant/line1/press3/in/" + std::to_string(i) + "/+"
+                                                   : "plant/line1/press3/in/" + std::to_string(i);
+        row[subscribe_column::Template] = "$VALUE$";
+        row[subscribe_column::QoS] = "2";
+        tables.subscribe.append_row(row);
+    }
+    return tables;
+}
+
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+void BM_WatchTableRecord(benchmark::State& state) {
+    WatchTable table(watch_rows(full_tables()));
+    std::vector<std::string> topics;
+    for (int i = 0; i < 1024; ++i) topics.push_back("plant/line1/press3/out/" + std::to_string(i));
+    for (int i = 0; i < 1024; ++i) topics.push_back("plant/line1/press3/in/" + std::to_string(i));
+    topics.push_back("plant/line1/press3/oops");  // a topic no row names
+    const std::string payload = "{\"v\":1234,\"t\":\"2026-12-13T09:00:00\"}";
+    const long before = resident_kb();
+    std::size_t next = 0;
+    auto now = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        WatchMessage m;
+        m.topic = topics[next];
+        m.payload = payload;
+        m.qos = 1;
+        m.received = now;
+        now += std::chrono::microseconds(100);
+        table.record(m, MessageSource::Rows);
+        next = (next + 1) % topics.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["rss_growth_kb"] = static_cast<double>(resident_kb() - before);
+}
+BENCHMARK(BM_WatchTableRecord);
+
+}  // namespace
+
+BENCHMARK_MAIN();
