@@ -468,7 +468,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1590, "Clear"},
         {1591, "Export"},
         {1592, "Send Test Value"},
-        {1593, "The converter will write this value into its output area and so to the PLC.\n\nSend \"%1\" to \"%2\" with QoS %3?"},
+        {1593, "The converter will write this value into its output area and so to the PLC. Send \"%1\" to \"%2\" with QoS %3?"},
         {1594, "Topics that match no row"},
         {1595, "yes"},
         {1596, "no"},
