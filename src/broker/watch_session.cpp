@@ -423,10 +423,7 @@ void WatchSession::run() {
         if (std::string error = start_connecting(s, client_id_, plan); !error.empty()) return fail(error);
         while (!s.connack && !s.disconnected && !deadline.over()) {
             const int rc = mosquitto_loop(s.mosq, deadline.slice_ms(), 1);
-            if (rc != MOSQ_ERR_SUCCESS && !s.connack) {
-                s.disconnected = true;
-                s.detail = library_error(rc);
-            }
+            if (rc != MOSQ_ERR_SUCCESS && !s.connack) s.disconnected = true;
         }
         if (s.connack && *s.connack == 0) break;
         const bool older_broker =

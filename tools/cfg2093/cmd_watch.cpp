@@ -107,7 +107,7 @@ int run_watch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "cfg2093 watch: cannot watch the broker: " << printable_text(session.state_detail()) << "\n";
         return kCannotWatch;
     }
-    session.wait_subscribed(std::chrono::seconds(10));
+    if (!rows.empty()) session.wait_subscribed(std::chrono::seconds(10));
     for (const std::string& problem : session.subscription_problems()) {
         err << "cfg2093 watch: cannot subscribe to " << printable_text(problem) << "\n";
     }
