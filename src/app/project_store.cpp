@@ -1,5 +1,7 @@
 #include "app/project_store.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <system_error>
 
@@ -114,6 +116,22 @@ bool is_valid_project_name(const std::string& name) {
     // Projects are shared between machines: a name Windows keeps for a device (CON, NUL,
     // COM1, ... also with an extension, as in "nul.txt") is no folder there.
     return !is_windows_device_name(name);
+}
+
+MessageRef project_name_problem(const std::string& name) {
+    if (name.empty()) return {};
+    if (name == "." || name.find("..") != std::string::npos) return {1424, {}};
+    if (name.front() == ' ' || name.back() == ' ' || name.back() == '.') return {1423, {}};
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            return {1421, {code}};
+        }
+        if (std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) return {1420, {std::string(1, c)}};
+    }
+    if (is_windows_device_name(name)) return {1422, {name}};
+    return {};
 }
 
 int create_project_folder(const fs::path& parent, const std::string& name) {

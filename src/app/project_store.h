@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+
+#include "messages/message_ref.h"
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,9 @@ void restore_last_project(AppState& state);
 // Windows refuses in file names, no blank at either end and no dot at the end (so a project
 // folder can be copied between workstations and no two names in the open list look alike).
 bool is_valid_project_name(const std::string& name);
+// Why a non-empty name is not valid, as the second line under message 105: which character
+// or rule failed. Empty for a valid (or an empty) name.
+MessageRef project_name_problem(const std::string& name);
 
 // Creates the project folder and its bin folder and makes the project active. Returns 0 on
 // success, otherwise the message index to show: 107 empty name, 105 a name that is not a

@@ -109,12 +109,35 @@ TEST_F(StoreFixture, NamesThatAreNotOneFolderNameAreRefusedWith105AndCreateNothi
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
         EXPECT_EQ(create_new_project(state, name), 105);
+        EXPECT_FALSE(project_name_problem(name).empty()) << "every refused name says why";
         EXPECT_EQ(state.settings.Project_Name, "Keep");
         EXPECT_EQ(state.Project_Folder, state.Projects_Folder / "Keep");
         EXPECT_EQ(state.ParGen_File, state.Projects_Folder / "Keep" / "ParGen.xml");
     }
     EXPECT_EQ(tree(), before);
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "outside"));
+}
+
+TEST(ProjectNameProblem, NamesTheRuleAndTheCharacterThatFailed) {
+    struct Case {
+        std::string name;
+        MessageRef problem;
+    };
+    const Case cases[] = {
+        {"Line 1", {}},
+        {"", {}},  // the empty name has its own message
+        {"a:b", {1420, {":"}}},
+        {"a/b", {1420, {"/"}}},
+        {"tab\there", {1421, {"U+0009"}}},
+        {"NUL.txt", {1422, {"NUL.txt"}}},
+        {"trail ", {1423, {}}},
+        {"Line 1.", {1423, {}}},
+        {"../outside", {1424, {}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(project_name_problem(c.name), c.problem) << c.name;
+        EXPECT_EQ(project_name_problem(c.name).empty(), c.name.empty() || is_valid_project_name(c.name)) << c.name;
+    }
 }
 
 TEST_F(StoreFixture, AFolderThatCannotBeCreatedIsRefusedWith105) {

@@ -65,19 +65,23 @@ private slots:
     void refusedNamesShowTheirMessageAndKeepTheDialogOpen_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("message");
-        QTest::newRow("empty") << "" << 107;
-        QTest::newRow("existing folder") << "Line 1" << 106;
-        QTest::newRow("slash") << "a/b" << 105;
-        QTest::newRow("parent") << "../escape" << 105;
-        QTest::newRow("dot dot") << ".." << 105;
-        QTest::newRow("backslash") << "..\\escape" << 105;
-        QTest::newRow("absolute") << "/tmp/escape" << 105;
-        QTest::newRow("colon") << "a:b" << 105;
+        QTest::addColumn<QString>("reason");  // the second line: which rule failed
+        QTest::newRow("empty") << "" << 107 << "";
+        QTest::newRow("existing folder") << "Line 1" << 106 << "";
+        QTest::newRow("slash") << "a/b" << 105 << "The name holds \"/\", a character Windows does not allow in a folder name.";
+        QTest::newRow("parent") << "../escape" << 105 << "A name may not be \".\" or hold \"..\".";
+        QTest::newRow("dot dot") << ".." << 105 << "A name may not be \".\" or hold \"..\".";
+        QTest::newRow("backslash") << "..\\escape" << 105 << "A name may not be \".\" or hold \"..\".";
+        QTest::newRow("absolute") << "/tmp/escape" << 105 << "The name holds \"/\", a character Windows does not allow in a folder name.";
+        QTest::newRow("colon") << "a:b" << 105 << "The name holds \":\", a character Windows does not allow in a folder name.";
+        QTest::newRow("device") << "COM1" << 105 << "\"COM1\" is a name Windows keeps for a device.";
+        QTest::newRow("dot at the end") << "Line 2." << 105 << "A name may not begin or end with a blank, nor end with a dot.";
     }
 
     void refusedNamesShowTheirMessageAndKeepTheDialogOpen() {
         QFETCH(QString, name);
         QFETCH(int, message);
+        QFETCH(QString, reason);
         AppRig rig;
         fs::create_directories(rig.home / "PROJECTS" / "Line 1");
         TFTesseraFirmWare& w = rig.start();
@@ -93,7 +97,7 @@ private slots:
         click(&w, "Btn_New");
         QVERIFY(*done);
         QVERIFY(open_after_ok);
-        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(message)});
+        QCOMPARE(rig.prompter.errors(), QStringList{reason.isEmpty() ? rig.msg(message) : rig.msg(message) + "\n" + reason});
         QCOMPARE(rig.prompter.shown().size(), std::size_t{1});
         QCOMPARE(rig.home.tree(), before);
         QCOMPARE(fs::exists(rig.home.path().parent_path() / "escape"), outside);
@@ -124,7 +128,7 @@ private slots:
         });
         click(&w, "Btn_New");
         QVERIFY(*done);
-        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(105)});
+        QCOMPARE(rig.prompter.errors(), QStringList{rig.msg(105) + "\n" + rig.msg(1420).replace("%1", "/")});
         QCOMPARE(rig.state.settings.Project_Name, std::string("ab"));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("ab"));
         w.close();

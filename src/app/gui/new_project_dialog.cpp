@@ -57,7 +57,12 @@ void TFNew_Project::Btn_OKClick() {
     const bool ran = gui::run_guarded(prompter_, state_.messages, [&] { refused = create_new_project(state_, name); });
     if (!ran) return;
     if (refused != 0) {
-        prompter_.error(state_.msg(refused));
+        std::string text = state_.msg(refused);
+        // Which character or rule the name fails, on a line of its own.
+        if (const MessageRef problem = project_name_problem(name); refused == 105 && !problem.empty()) {
+            text += "\n" + state_.messages.text(problem);
+        }
+        prompter_.error(text);
         return;
     }
     accept();
