@@ -184,6 +184,36 @@ std::u16string windows1252_to_utf16(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+struct DecodedCodePoint {
+    std::uint32_t cp;
+    std::size_t length;
+};
+
+// Decodes the multi-byte sequence that starts at i (text[i] >= 0x80); nothing when it is not
+// well-formed UTF-8 (bad lead or continuation byte, cut short, overlong, surrogate, past U+10FFFF).
+std::optional<DecodedCodePoint> decode_well_formed(std::string_view text, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    std::size_t extra;
+    std::uint32_t cp;
+    std::uint32_t min;
+    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1Fu; min = 0x80; }
+    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0Fu; min = 0x800; }
+    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07u; min = 0x10000; }
+    else return std::nullopt;
+    if (text.size() - i <= extra) return std::nullopt;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return DecodedCodePoint{cp, extra + 1};
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -201,21 +231,9 @@ bool is_valid_utf8(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t extra;
-        std::uint32_t cp;
-        std::uint32_t min;
-        if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1Fu; min = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0Fu; min = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07u; min = 0x10000; }
-        else return false;
-        if (n - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3Fu);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
+        const auto decoded = decode_well_formed(text, i);
+        if (!decoded) return false;
+        i += decoded->length;
     }
     return true;
 }
@@ -240,22 +258,10 @@ std::optional<UnwritableCharacter> first_unwritable_xml_character(std::string_vi
             ++i;
             continue;
         }
-        std::size_t extra;
-        std::uint32_t cp;
-        std::uint32_t min;
-        if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1Fu; min = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0Fu; min = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07u; min = 0x10000; }
-        else return invalid(i);
-        if (n - i <= extra) return invalid(i);
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) return invalid(i);
-            cp = (cp << 6) | (b & 0x3Fu);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return invalid(i);
-        if (cp == 0xFFFE || cp == 0xFFFF) return UnwritableCharacter{i, cp, false};
-        i += extra + 1;
+        const auto decoded = decode_well_formed(text, i);
+        if (!decoded) return invalid(i);
+        if (decoded->cp == 0xFFFE || decoded->cp == 0xFFFF) return UnwritableCharacter{i, decoded->cp, false};
+        i += decoded->length;
     }
     return std::nullopt;
 }
