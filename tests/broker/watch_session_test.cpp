@@ -15,12 +15,15 @@
 
 #include "broker/watch_session.h"
 #include "support/mqtt_broker.h"
+#include "support/topic_rows.h"
+#include "support/wait_until.h"
 
 namespace tessera::broker {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::TestBroker;
+using testing::wait_until;
 
 struct Received {
     std::string topic;
@@ -133,21 +136,10 @@ TopicTables converter_tables() {
     TopicTables tables;
     auto publish = [&](const char* topic, const char* template_text, const char* on_timer, const char* time,
                        const char* retained) {
-        TopicRow row(publish_column::Count);
-        row[publish_column::Topic] = topic;
-        row[publish_column::Template] = template_text;
-        row[publish_column::OnTimer] = on_timer;
-        row[publish_column::Time] = time;
-        row[publish_column::Retained] = retained;
-        row[publish_column::QoS] = "1";
-        tables.publish.append_row(row);
+        tables.publish.append_row(testing::publish_row(topic, template_text, on_timer, time, retained));
     };
     auto subscribe = [&](const char* topic, const char* template_text, const char* qos) {
-        TopicRow row(subscribe_column::Count);
-        row[subscribe_column::Topic] = topic;
-        row[subscribe_column::Template] = template_text;
-        row[subscribe_column::QoS] = qos;
-        tables.subscribe.append_row(row);
+        tables.subscribe.append_row(testing::subscribe_row(topic, template_text, qos));
     };
     publish("gw/line1/temp", "{\"t\":$VALUE$}", "Y", "200", "N");
     publish("gw/line1/state", "STATE=$VALUE$", "N", "", "Y");
@@ -155,16 +147,6 @@ TopicTables converter_tables() {
     subscribe("gw/line1/cmd/speed", "{\"speed\":$VALUE$}", "2");
     subscribe("gw/line1/cmd/+", "$VALUE$", "1");
     return tables;
-}
-
-// Waits until `done` holds, looking every 20 ms.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 // Waits until `done` holds for the session's table (read under the session's lock).

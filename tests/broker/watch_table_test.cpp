@@ -7,6 +7,7 @@
 
 #include "broker/watch_report.h"
 #include "broker/watch_table.h"
+#include "support/topic_rows.h"
 
 namespace tessera::broker {
 namespace {
@@ -14,25 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-TopicRow publish_row(const std::string& topic, const std::string& template_text, const char* on_timer = "N",
-                     const char* time = "", const char* retained = "N", const char* qos = "1") {
-    TopicRow row(publish_column::Count);
-    row[publish_column::Topic] = topic;
-    row[publish_column::Template] = template_text;
-    row[publish_column::OnTimer] = on_timer;
-    row[publish_column::Time] = time;
-    row[publish_column::Retained] = retained;
-    row[publish_column::QoS] = qos;
-    return row;
-}
-
-TopicRow subscribe_row(const std::string& topic, const std::string& template_text, const char* qos = "2") {
-    TopicRow row(subscribe_column::Count);
-    row[subscribe_column::Topic] = topic;
-    row[subscribe_column::Template] = template_text;
-    row[subscribe_column::QoS] = qos;
-    return row;
-}
+using testing::publish_row;
+using testing::subscribe_row;
 
 // A message at `received` (steady) on topic.
 WatchMessage message(const std::string& topic, const std::string& payload, Steady::time_point received,

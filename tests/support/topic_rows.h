@@ -19,4 +19,26 @@ inline TopicRow mapped_row(const TopicTable& table, const std::string& topic, co
     return row;
 }
 
+// A publish row with these columns; the others empty.
+inline TopicRow publish_row(const std::string& topic, const std::string& template_text, const char* on_timer = "N",
+                            const char* time = "", const char* retained = "N", const char* qos = "1") {
+    TopicRow row(publish_column::Count);
+    row[publish_column::Topic] = topic;
+    row[publish_column::Template] = template_text;
+    row[publish_column::OnTimer] = on_timer;
+    row[publish_column::Time] = time;
+    row[publish_column::Retained] = retained;
+    row[publish_column::QoS] = qos;
+    return row;
+}
+
+// A subscribe row with these columns; the others empty.
+inline TopicRow subscribe_row(const std::string& topic, const std::string& template_text, const char* qos = "2") {
+    TopicRow row(subscribe_column::Count);
+    row[subscribe_column::Topic] = topic;
+    row[subscribe_column::Template] = template_text;
+    row[subscribe_column::QoS] = qos;
+    return row;
+}
+
 }  // namespace tessera::testing

@@ -18,12 +18,14 @@
 #include "run_command.h"
 #include "support/mqtt_broker.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tessera {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::TempDir;
+using testing::wait_until;
 
 TopicRow publish_row(const char* topic, const char* template_text) {
     TopicRow row(publish_column::Count);
@@ -32,16 +34,6 @@ TopicRow publish_row(const char* topic, const char* template_text) {
     row[publish_column::QoS] = "1";
     row[publish_column::Retained] = "N";
     return row;
-}
-
-// Waits until `done` holds, looking every 20 ms.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 class WatchCommand : public ::testing::Test {
