@@ -1,29 +1,13 @@
 #include "cli_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include "common/text.h"
 
 namespace tessera::cli {
-
-// Control characters of a value shown as escapes, so each field stays on one line.
-std::string printable(const std::string& value) {
-    std::string out;
-    for (const char c : value) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n')
-            out += "\\n";
-        else if (b == '\r')
-            out += "\\r";
-        else if (b < 0x20 || b == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        } else
-            out += c;
-    }
-    return out;
-}
 
 std::string json_string(const std::string& value) {
     const std::string text = utf16_to_utf8(utf8_to_utf16(value));  // always well-formed UTF-8
@@ -42,6 +26,14 @@ std::string json_string(const std::string& value) {
             out += c;
     }
     return out + "\"";
+}
+
+bool parse_seconds(const std::string& text, double most, std::chrono::milliseconds& out) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0.1 && seconds <= most)) return false;
+    out = std::chrono::milliseconds(std::llround(seconds * 1000));
+    return true;
 }
 
 }  // namespace tessera::cli

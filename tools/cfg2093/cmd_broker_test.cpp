@@ -1,8 +1,6 @@
 // cfg2093 broker-test PROJECT_DIR [--timeout S] [--exact-client-id] [--publish-connection-message]
 // [--json]: connects to the project's MQTT broker as the device would and prints each step.
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "broker/connection_test.h"
 #include "broker/report_text.h"
+#include "cli_text.h"
 #include "command.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -35,15 +34,6 @@ struct Options {
     bool json = false;
 };
 
-// Seconds as a decimal number from 0.1 to 3600.
-bool parse_seconds(const std::string& text, std::chrono::milliseconds& out) {
-    double seconds = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0.1 && seconds <= 3600)) return false;
-    out = std::chrono::milliseconds(std::llround(seconds * 1000));
-    return true;
-}
-
 bool parse_options(const std::vector<std::string>& args, Options& options, std::ostream& err) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -54,7 +44,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
         } else if (a == "--publish-connection-message") {
             options.test.publish_connection_message = true;
         } else if (a == "--timeout") {
-            if (i + 1 >= args.size() || !parse_seconds(args[i + 1], options.test.timeout)) {
+            if (i + 1 >= args.size() || !parse_seconds(args[i + 1], 3600, options.test.timeout)) {
                 err << "cfg2093 broker-test: --timeout needs a number of seconds from 0.1 to 3600\n";
                 return false;
             }

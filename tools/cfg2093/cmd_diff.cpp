@@ -95,7 +95,7 @@ int run_diff(const std::vector<std::string>& command_args, std::ostream& out, st
         const DiffSide after = read_diff_side(utf8_to_path(args[1]));
         diff = diff_sides(before, after);
     } catch (const std::exception& e) {
-        err << "cfg2093 diff: " << printable(e.what()) << "\n";
+        err << "cfg2093 diff: " << printable_text(e.what()) << "\n";
         return kCannotRead;
     }
     MessageTable messages;

@@ -53,7 +53,7 @@ std::string hex_address(std::size_t address) {
 void print_text(std::ostream& out, int bank, std::size_t size, const std::vector<DumpField>& fields) {
     out << "bank: " << bank << "\n" << "size: " << size << "\n";
     for (const DumpField& f : fields) {
-        out << f.name << ": " << printable(f.value) << "  @" << hex_address(f.address) << "\n";
+        out << f.name << ": " << printable_text(f.value) << "  @" << hex_address(f.address) << "\n";
     }
 }
 
@@ -80,7 +80,7 @@ int run_dump(const std::vector<std::string>& args, std::ostream& out, std::ostre
         finish_interrupted_commit(file.parent_path());
         bytes = read_file_bytes(file);
     } catch (const std::exception& e) {
-        err << "cfg2093 dump: cannot read \"" << printable(options.file) << "\": " << printable(e.what()) << "\n";
+        err << "cfg2093 dump: cannot read \"" << printable_text(options.file) << "\": " << printable_text(e.what()) << "\n";
         return kFailed;
     }
     const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -89,13 +89,13 @@ int run_dump(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (looks_like_mqtt_image(image)) bank = 2;
         else if (image.size() == kConfigRecordSize) bank = 1;
         else {
-            err << "cfg2093 dump: \"" << printable(options.file)
+            err << "cfg2093 dump: \"" << printable_text(options.file)
                 << "\" is neither a 2048-byte bank 1 image nor a bank 2 image; name it with --bank 1 or --bank 2\n";
             return kFailed;
         }
     }
     if (bank == 1 && image.size() != kConfigRecordSize) {
-        err << "cfg2093 dump: a bank 1 image is 2048 bytes long; \"" << printable(options.file) << "\" has "
+        err << "cfg2093 dump: a bank 1 image is 2048 bytes long; \"" << printable_text(options.file) << "\" has "
             << image.size() << "\n";
         return kFailed;
     }

@@ -47,7 +47,7 @@ void print_keys(std::ostream& out, bool json, const MessageTable& messages) {
                 << "], \"secret\": " << (d.secret ? "true" : "false") << "}";
         } else {
             std::vector<std::string> allowed;
-            for (const std::string& a : d.allowed) allowed.push_back("\"" + printable(a) + "\"");
+            for (const std::string& a : d.allowed) allowed.push_back("\"" + printable_text(a) + "\"");
             out << d.key << "\t" << d.kind << (d.secret ? " (secret)" : "") << "\t" << d.panel << "\t"
                 << d.caption << "\t" << joined(allowed, ", ") << "\n";
         }
@@ -76,7 +76,7 @@ int run_get(const std::vector<std::string>& command_args, std::ostream& out, std
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto id = pargen::find_field(args[i]);
         if (!id) {
-            err << "cfg2093 get: \"" << printable(args[i])
+            err << "cfg2093 get: \"" << printable_text(args[i])
                 << "\" is not a ParGen.xml key (see cfg2093 get --keys)\n";
             return kUnknownKey;
         }
@@ -87,14 +87,14 @@ int run_get(const std::vector<std::string>& command_args, std::ostream& out, std
     }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        err << "cfg2093 get: the project folder \"" << printable(args[0]) << "\" does not exist\n";
+        err << "cfg2093 get: the project folder \"" << printable_text(args[0]) << "\" does not exist\n";
         return kCannotRead;
     }
     TParGenSettings settings;
     try {
         settings = load_pargen_file(project_files(folder).pargen);  // no file: the new-project values
     } catch (const ProjectError& e) {
-        err << "cfg2093 get: " << printable(e.what()) << "\n";
+        err << "cfg2093 get: " << printable_text(e.what()) << "\n";
         return kCannotRead;
     }
     if (json) out << "{";
@@ -104,7 +104,7 @@ int run_get(const std::vector<std::string>& command_args, std::ostream& out, std
         if (json)
             out << (i == 0 ? "\n  " : ",\n  ") << json_string(key) << ": " << json_string(value);
         else
-            out << key << "=" << printable(value) << "\n";
+            out << key << "=" << printable_text(value) << "\n";
     }
     if (json) out << "\n}\n";
     return kPrinted;

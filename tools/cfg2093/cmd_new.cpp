@@ -56,7 +56,7 @@ int run_new(const std::vector<std::string>& args, std::ostream&, std::ostream& e
         const ProjectFiles source = project_files(utf8_to_path(*from));
         std::error_code ec;
         if (!fs::is_directory(source.folder, ec)) {
-            err << "cfg2093 new: the project folder \"" << printable(*from) << "\" does not exist\n";
+            err << "cfg2093 new: the project folder \"" << printable_text(*from) << "\" does not exist\n";
             return kCannotRead;
         }
         // ParGen.xml holds passwords and the TLS client key: its copy is its owner's only.
@@ -66,7 +66,7 @@ int run_new(const std::vector<std::string>& args, std::ostream&, std::ostream& e
             try {
                 copies.push_back({file.filename(), read_file_bytes(file), access});
             } catch (const std::exception& e) {
-                err << "cfg2093 new: " << printable(e.what()) << "\n";
+                err << "cfg2093 new: " << printable_text(e.what()) << "\n";
                 return kCannotRead;
             }
         }

@@ -44,11 +44,11 @@ std::string refusal_text(pargen::FieldId id, const std::string& value, pargen::S
         case Refusal::NotAnItem: {
             std::string items;
             for (const std::string& item : pargen::describe_field(id, messages).allowed) {
-                items += (items.empty() ? "\"" : ", \"") + printable(item) + "\"";
+                items += (items.empty() ? "\"" : ", \"") + printable_text(item) + "\"";
             }
-            return "\"" + printable(value) + "\" is not a value of " + key + "; it takes " + items;
+            return "\"" + printable_text(value) + "\" is not a value of " + key + "; it takes " + items;
         }
-        case Refusal::NotAFlag: return key + " takes 1 or 0, not \"" + printable(value) + "\"";
+        case Refusal::NotAFlag: return key + " takes 1 or 0, not \"" + printable_text(value) + "\"";
         case Refusal::TooLong:
             return key + " takes at most " +
                    std::to_string(pargen::typing_limit(id.spec().control)->max_chars) + " characters";
@@ -84,7 +84,7 @@ int run_set(const std::vector<std::string>& args, std::ostream&, std::ostream& e
     const ProjectFiles files = project_files(utf8_to_path(project));
     std::error_code ec;
     if (!fs::is_directory(files.folder, ec)) {
-        err << "cfg2093 set: the project folder \"" << printable(project) << "\" does not exist\n";
+        err << "cfg2093 set: the project folder \"" << printable_text(project) << "\" does not exist\n";
         return kCannotRead;
     }
     MessageTable messages;
@@ -93,14 +93,14 @@ int run_set(const std::vector<std::string>& args, std::ostream&, std::ostream& e
     try {
         loaded = load_pargen_file(files.pargen);  // no file: the new-project values, as the dialog
     } catch (const ProjectError& e) {
-        err << "cfg2093 set: " << printable(e.what()) << "\n";
+        err << "cfg2093 set: " << printable_text(e.what()) << "\n";
         return kCannotRead;
     }
     TParGenSettings settings = loaded;
     for (const Assignment& a : assignments) {
         const auto id = pargen::find_field(a.key);
         if (!id) {
-            err << "cfg2093 set: \"" << printable(a.key)
+            err << "cfg2093 set: \"" << printable_text(a.key)
                 << "\" is not a ParGen.xml key (see cfg2093 get --keys)\n";
             return kRefused;
         }
@@ -109,7 +109,7 @@ int run_set(const std::vector<std::string>& args, std::ostream&, std::ostream& e
             try {
                 value = read_file_bytes(utf8_to_path(a.value));
             } catch (const std::exception& e) {
-                err << "cfg2093 set: " << printable(e.what()) << "\n";
+                err << "cfg2093 set: " << printable_text(e.what()) << "\n";
                 return kCannotRead;
             }
         }
@@ -129,7 +129,7 @@ int run_set(const std::vector<std::string>& args, std::ostream&, std::ostream& e
     try {
         save_pargen_file(files.pargen, settings);
     } catch (const ProjectError& e) {
-        err << "cfg2093 set: " << printable(e.what()) << "\n";
+        err << "cfg2093 set: " << printable_text(e.what()) << "\n";
         return kCannotRead;
     }
     return kSaved;

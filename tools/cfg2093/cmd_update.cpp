@@ -81,7 +81,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     std::string o1, o2, o3, o4;
     if (!Split_IP_Address(*a.ip, o1, o2, o3, o4)) {
-        err << "cfg2093 update: \"" << printable(*a.ip) << "\" is not an IPv4 address\n";
+        err << "cfg2093 update: \"" << printable_text(*a.ip) << "\" is not an IPv4 address\n";
         return kUsage;
     }
     const std::string ip = update_address(*a.ip);
@@ -94,7 +94,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!project.has_filename() && project.has_parent_path()) project = project.parent_path();
     std::error_code ec;
     if (!fs::is_directory(project, ec)) {
-        err << "cfg2093 update: the project folder \"" << printable(a.project_dir) << "\" does not exist\n";
+        err << "cfg2093 update: the project folder \"" << printable_text(a.project_dir) << "\" does not exist\n";
         return kFailed;
     }
     state.Project_Folder = project;
@@ -102,7 +102,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         build_and_save_project_banks(project);
     } catch (const ProjectError& e) {
-        err << "build: " << printable(e.what()) << "\n";
+        err << "build: " << printable_text(e.what()) << "\n";
         return kFailed;
     }
     out << "build: bin/bank1.bin and bin/bank2.bin written" << std::endl;
@@ -111,7 +111,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
             << std::endl;
     } catch (const ProjectError& e) {
         // The update does not depend on the images last sent: say why there is no comparison.
-        out << "changes: " << state.msg(1517) << " " << printable(e.what()) << std::endl;
+        out << "changes: " << state.msg(1517) << " " << printable_text(e.what()) << std::endl;
     }
 
     SteadyClock clock;
@@ -123,7 +123,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     const PingCheck check = Send_Ping(ip, *echo, clock);
     const std::uint64_t check_ms = clock.now_ms() - started;
     if (!check.answered) {
-        err << "check: " << printable(failed_check_message(check).text(state.messages)) << " ("
+        err << "check: " << printable_text(failed_check_message(check).text(state.messages)) << " ("
             << check.requests << " requests in " << check_ms << " ms)\n";
         return kFailed;
     }
@@ -137,7 +137,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << "job: Ethernet_Update.xml written" << std::endl;
         outcome = Start_Program(updater_program_path(state.Program_Folder), {}, false, clock);
     } catch (const ProjectError& e) {
-        err << "job: " << printable(e.what()) << "\n";
+        err << "job: " << printable_text(e.what()) << "\n";
         return kFailed;
     }
     const std::string outcome_text = describe_updater_outcome(outcome).english();
@@ -153,7 +153,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!keep_sent_images(project)) return kUpdated;
     } catch (const ProjectError& e) {
         // The device has its images; only the record of what it runs is missing.
-        err << "sent: " << printable(e.what()) << "\n";
+        err << "sent: " << printable_text(e.what()) << "\n";
         return kFailed;
     }
     out << "sent: the images sent are kept in bin/sent" << std::endl;

@@ -1,8 +1,6 @@
 // cfg2093 watch PROJECT_DIR --seconds N [--json] [--require-all]: watches the converter on the
 // project's broker for N seconds and prints every topic row with what was seen and its verdicts.
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "broker/watch_report.h"
 #include "broker/watch_session.h"
+#include "cli_text.h"
 #include "command.h"
 #include "common/paths.h"
 #include "common/printable_text.h"
@@ -39,16 +38,6 @@ struct Options {
     bool require_all = false;
 };
 
-// Seconds as a decimal number from 0.1 to 86400.
-bool parse_seconds(const std::string& text, std::chrono::milliseconds& out) {
-    double seconds = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0.1 && seconds <= 86400))
-        return false;
-    out = std::chrono::milliseconds(std::llround(seconds * 1000));
-    return true;
-}
-
 bool parse_options(const std::vector<std::string>& args, Options& options, std::ostream& err) {
     bool seconds_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -58,7 +47,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
         } else if (a == "--require-all") {
             options.require_all = true;
         } else if (a == "--seconds") {
-            if (i + 1 >= args.size() || !parse_seconds(args[i + 1], options.duration)) {
+            if (i + 1 >= args.size() || !parse_seconds(args[i + 1], 86400, options.duration)) {
                 err << "cfg2093 watch: --seconds needs a number of seconds from 0.1 to 86400\n";
                 return false;
             }

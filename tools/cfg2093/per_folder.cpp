@@ -22,7 +22,7 @@ struct FolderReport {
 
 void print_prefixed(std::ostream& stream, const std::string& folder, const std::string& text) {
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) stream << printable(folder) << ": " << line << "\n";
+    for (std::string line; std::getline(lines, line);) stream << printable_text(folder) << ": " << line << "\n";
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ int run_per_folder(const std::vector<std::string>& folders, unsigned jobs, const
     for (std::size_t i = 0; i < folders.size(); ++i) {
         print_prefixed(out, folders[i], reports[i].out);
         print_prefixed(err, folders[i], reports[i].err);
-        out << printable(folders[i]) << ": " << (reports[i].status == 0 ? "ok" : "failed") << "\n";
+        out << printable_text(folders[i]) << ": " << (reports[i].status == 0 ? "ok" : "failed") << "\n";
         worst = std::max(worst, reports[i].status);
     }
     return worst;
