@@ -1,43 +1,13 @@
 #include "common/printable_text.h"
 
 #include <cstdint>
-#include <utility>
+#include <optional>
+
+#include "common/text.h"
 
 namespace tessera {
 
 namespace {
-
-// The code point starting at text[i] and its length in bytes; length 0 when the bytes there
-// are not well-formed UTF-8.
-std::pair<std::uint32_t, std::size_t> well_formed_code_point(std::string_view text, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t extra;
-    std::uint32_t cp;
-    std::uint32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1Fu;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0Fu;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07u;
-        min = 0x10000;
-    } else
-        return {0, 0};
-    if (text.size() - i <= extra) return {0, 0};
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return {0, 0};
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-    return {cp, extra + 1};
-}
 
 // \x1B or \u009B: a backslash, the letter and the hexadecimal digits of the value.
 void append_escape(std::string& out, char letter, std::uint32_t value, int digits) {
@@ -59,12 +29,13 @@ std::string printable_text(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto [cp, length] = well_formed_code_point(utf8, i);
-        if (length == 0) {
+        const std::optional<Utf8Character> character = well_formed_character_at(utf8, i);
+        if (!character) {
             append_escape(out, 'x', static_cast<unsigned char>(utf8[i]), 2);
             ++i;
             continue;
         }
+        const auto [cp, length] = *character;
         if (cp == '\n') {
             out += "\\n";
         } else if (cp == '\r') {

@@ -184,17 +184,9 @@ std::u16string windows1252_to_utf16(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-struct DecodedCodePoint {
-    std::uint32_t cp;
-    std::size_t length;
-};
-
-// Decodes the multi-byte sequence that starts at i (text[i] >= 0x80); nothing when it is not
-// well-formed UTF-8 (bad lead or continuation byte, cut short, overlong, surrogate, past U+10FFFF).
-std::optional<DecodedCodePoint> decode_well_formed(std::string_view text, std::size_t i) {
+std::optional<Utf8Character> well_formed_character_at(std::string_view text, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) return Utf8Character{b0, 1};
     std::size_t extra;
     std::uint32_t cp;
     std::uint32_t min;
@@ -209,10 +201,8 @@ std::optional<DecodedCodePoint> decode_well_formed(std::string_view text, std::s
         cp = (cp << 6) | (b & 0x3Fu);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return DecodedCodePoint{cp, extra + 1};
+    return Utf8Character{cp, extra + 1};
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
@@ -231,7 +221,7 @@ bool is_valid_utf8(std::string_view text) {
             ++i;
             continue;
         }
-        const auto decoded = decode_well_formed(text, i);
+        const auto decoded = well_formed_character_at(text, i);
         if (!decoded) return false;
         i += decoded->length;
     }
@@ -258,9 +248,9 @@ std::optional<UnwritableCharacter> first_unwritable_xml_character(std::string_vi
             ++i;
             continue;
         }
-        const auto decoded = decode_well_formed(text, i);
+        const auto decoded = well_formed_character_at(text, i);
         if (!decoded) return invalid(i);
-        if (decoded->cp == 0xFFFE || decoded->cp == 0xFFFF) return UnwritableCharacter{i, decoded->cp, false};
+        if (decoded->code_point == 0xFFFE || decoded->code_point == 0xFFFF) return UnwritableCharacter{i, decoded->code_point, false};
         i += decoded->length;
     }
     return std::nullopt;

@@ -27,6 +27,14 @@ std::string utf16_to_utf8(std::u16string_view utf16);
 std::string windows1252_to_utf8(std::string_view bytes);
 std::u16string windows1252_to_utf16(std::string_view bytes);
 
+// The character whose UTF-8 starts at text[i] (i < text.size()) and its length in bytes;
+// nothing when the bytes there are not well-formed UTF-8 (see is_valid_utf8).
+struct Utf8Character {
+    std::uint32_t code_point = 0;
+    std::size_t length = 0;
+};
+std::optional<Utf8Character> well_formed_character_at(std::string_view text, std::size_t i);
+
 // Whether the bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing
 // beyond U+10FFFF. The XML parser takes bytes as UTF-8 without checking them.
 bool is_valid_utf8(std::string_view text);
