@@ -2,7 +2,7 @@
 # The Windows lane: cross-builds the core, cfg2093.exe, Ethernet_Update.exe and the core tests
 # with Debian's MinGW-w64 compilers, runs the tests under Wine, compares cfg2093.exe's device
 # images with the Linux build's byte for byte, and builds and smoke-tests the ZIP package in a
-# fresh Wine prefix. Run it after the Linux release build of scripts/test.sh (whose cfg2093 is
+# fresh Wine prefix. Called by scripts/test.sh after the Linux release build (whose cfg2093 is
 # the reference); scripts/setup-deps.sh has installed the compilers, Wine and a deb-src entry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ export WINEPREFIX=$root/build/windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDE
 wineserver=wineserver
 [ -x /usr/lib/wine/wineserver64 ] && wineserver=/usr/lib/wine/wineserver64
 "$wine_run" cmd /c exit >/dev/null 2>&1 || true
-"$wineserver" -p
+"$wineserver" -p || true  # already up after the first start: that is what is wanted
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 echo "== Windows: core and tool tests under Wine"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test: the full suite, the core
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
+# Sets up what is missing, builds everything and runs every test: the full suite, the Windows
+# lane (cross build under Wine), the core suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each fuzzer.
 # Every tree is built with warnings as errors: the release tree with GCC, the sanitizer tree
 # (everything: core, tools, tests and dialogs) and the fuzz tree with Clang.
 set -euo pipefail
@@ -12,6 +13,9 @@ echo "== release build: all tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== Windows lane: the core and cfg2093 cross-built with MinGW-w64, tested under Wine"
+scripts/test-windows.sh
 
 echo "== core, tools and offscreen dialog tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 # The dialog tests run on Qt's offscreen platform (set per test). Qt itself is not instrumented

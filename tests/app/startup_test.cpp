@@ -109,6 +109,7 @@ TEST(FormCreate, AProgramFolderThatCannotHoldFoldersIsNotAnError) {
     EXPECT_EQ(state.messages.size(), 5300u);
 }
 
+#ifndef _WIN32  // file modes and the POSIX reasons
 // A program folder the program cannot write to is said at start-up with the reason, not
 // later as "Name project is not valid".
 TEST(FormCreate, AnUnusableProgramFolderIsRefusedAtOnceWithTheReason) {
@@ -141,6 +142,7 @@ TEST(FormCreate, AnUnusableProgramFolderIsRefusedAtOnceWithTheReason) {
         ::chmod((dir / "read-only").c_str(), 0700);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace tessera

@@ -27,6 +27,7 @@ TEST(DamagedCopy, KeepsTheBytesBesideTheFileReplacingAnOlderCopy) {
     EXPECT_THROW(keep_damaged_copy(dir / "Folder.xml"), ProjectError);
 }
 
+#ifndef _WIN32  // POSIX file modes; Windows keeps its access rules (tests/windows)
 mode_t mode_of(const std::filesystem::path& file) {
     struct stat info {};
     ::stat(file.c_str(), &info);
@@ -56,6 +57,7 @@ TEST(DamagedCopy, TakesTheModeOfTheFileNotOfAnOlderCopy) {
         EXPECT_EQ(testing::read_bytes(copy), "<Par_Gen><Password>secret");
     }
 }
+#endif
 
 }  // namespace
 }  // namespace tessera
