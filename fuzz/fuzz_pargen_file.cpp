@@ -1,6 +1,7 @@
 // ParGen.xml may be hand-edited or damaged: any bytes must either be refused with the
 // project's error or give settings that survive a save and a reload unchanged, with every
-// flag "1"/"0" and every choice an index of its list (or -1).
+// flag "1"/"0" and every choice an index of its list (or -1). A text XML 1.0 cannot hold (a
+// character reference such as &#1;) is refused by the writer by name instead of being written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "common/project_error.h"
+#include "common/text.h"
 #include "pargen/controllo_dati.h"
 #include "pargen/pargen_file.h"
 
@@ -49,7 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_stored_forms(settings);
 
-    const std::string saved = tessera::pargen_file_text(settings);
+    std::string saved;
+    try {
+        saved = tessera::pargen_file_text(settings);
+    } catch (const tessera::ProjectError&) {
+        bool unwritable = false;
+        for (std::size_t i = 0; i < tessera::pargen::kFieldCount && !unwritable; ++i) {
+            unwritable = tessera::first_unwritable_xml_character(settings.text(tessera::pargen::FieldId{i})).has_value();
+        }
+        if (!unwritable) std::abort();
+        return 0;
+    }
     const tessera::TParGenSettings reread = tessera::read_pargen_text(saved, "ParGen.xml");
     if (!(reread == settings)) std::abort();
     if (tessera::pargen_file_text(reread) != saved) std::abort();

@@ -1,11 +1,15 @@
 // Tessera.xml may be damaged or hand-edited: reading any bytes must give seven values and
-// never crash, and what the writer makes of them must read back to the same values.
+// never crash, and what the writer makes of them must read back to the same values. A value
+// XML 1.0 cannot hold (a character reference such as &#1;) is refused by the writer by name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/settings_file.h"
+#include "common/project_error.h"
+#include "common/text.h"
 
 namespace {
 
@@ -21,7 +25,18 @@ bool same(const tessera::Settings& a, const tessera::Settings& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const tessera::Settings read =
         tessera::settings_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
-    const tessera::Settings again = tessera::settings_from_text(tessera::settings_to_xml(read));
+    std::string written;
+    try {
+        written = tessera::settings_to_xml(read);
+    } catch (const tessera::ProjectError&) {
+        bool unwritable = false;
+        for (const std::string* text : {&read.Project_Name, &read.Last_IP, &read.Current_Language}) {
+            unwritable = unwritable || tessera::first_unwritable_xml_character(*text).has_value();
+        }
+        if (!unwritable) std::abort();
+        return 0;
+    }
+    const tessera::Settings again = tessera::settings_from_text(written);
     if (!same(read, again)) std::abort();
     return 0;
 }
