@@ -477,6 +477,12 @@ private slots:
         rig.list("CB_Select_Device_Device")->setCurrentIndex(2);
         QTest::keyClicks(rig.edit("E_GSM_GPRS_PIN"), "12a34");
         QCOMPARE(rig.edit("E_GSM_GPRS_PIN")->text(), QString("1234"));
+        // Typing over a selection whose last character is the first one typed ("1883", then 3):
+        // every later key follows it.
+        rig.edit("E_MQTT_Server_Port")->setText("1883");
+        rig.edit("E_MQTT_Server_Port")->selectAll();
+        QTest::keyClicks(rig.edit("E_MQTT_Server_Port"), "38713");
+        QCOMPARE(rig.edit("E_MQTT_Server_Port")->text(), QString("38713"));
 
         // A PEM block pasted with CR LF comes back with CR LF; lines typed later follow it.
         auto* cert = rig.find<QPlainTextEdit>("E_TLS_Server_Cert");

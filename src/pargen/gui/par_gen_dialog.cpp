@@ -125,8 +125,14 @@ public:
             pargen::single_line_edit(limit_, accepted_.toStdU16String(), input.toStdU16String());
         noted_(edit_, edit.note);
         if (!edit.taken) return Invalid;
-        input = QString::fromStdU16String(edit.text);
-        cursor = static_cast<int>(edit.cursor);
+        // An edit taken as it is keeps the cursor where the control put it: from the texts alone
+        // the place of an edit is ambiguous (selecting "1883" and typing "3" looks like deleting
+        // "188", which would put the cursor in front and turn a typed 38713 into 87133).
+        const QString kept = QString::fromStdU16String(edit.text);
+        if (kept != input) {
+            input = kept;
+            cursor = static_cast<int>(edit.cursor);
+        }
         given_ = input;
         return Acceptable;
     }
