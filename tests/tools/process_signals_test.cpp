@@ -167,8 +167,8 @@ TEST(FileSizeLimit, CommandsReportTheWriteErrorInsteadOfDying) {
 
     std::tie(status, err) = run_limited(cfg2093 + " lang export");
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_EQ(err, "cfg2093 lang: the output could not be written completely\n");
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(err, "cfg2093 lang: the output could not be written: File too large\n");
 }
 
 // A server that completes the TLS handshake and then never answers, so the connection test

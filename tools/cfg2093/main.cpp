@@ -1,11 +1,13 @@
 // cfg2093: the configurator's operations from the command line, on the same core code paths.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string_view>
 
+#include "checked_output.h"
 #include "command.h"
 #include "common/build_config.h"
 #include "common/process_signals.h"
@@ -84,9 +86,12 @@ std::vector<std::string> arguments_as_utf8(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    tessera::prepare_process_signals();
-    const std::vector<std::string> args = arguments_as_utf8(argc, argv);
+namespace {
+
+// The exit status when standard output cannot be written: what was printed is incomplete.
+constexpr int kOutputFailed = 2;
+
+int run(const std::vector<std::string>& args, std::string& name) {
     if (args.empty()) {
         print_help(std::cerr);
         return 2;
@@ -101,16 +106,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& c : tessera::cli::registered_commands()) {
         if (args[0] != c.name) continue;
+        name = c.name;
         // The command's boundary: whatever stops it ends in one error line and its failure
         // status, never in an abort.
         try {
-            const int status = c.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
-            // A closed pipe or a full file behind standard output: the output is incomplete.
-            if (!std::cout.flush()) {
-                std::cerr << "cfg2093 " << c.name << ": the output could not be written completely\n";
-                return status == 0 ? c.failure_status : status;
-            }
-            return status;
+            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
         } catch (const std::bad_alloc&) {
             std::cerr << "cfg2093 " << c.name << ": there is not enough memory to finish\n";
         } catch (const std::exception& e) {
@@ -124,4 +124,23 @@ int main(int argc, char** argv) {
     }
     std::cerr << "cfg2093: unknown command \"" << args[0] << "\" (see cfg2093 --help)\n";
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tessera::prepare_process_signals();
+    // Every write to standard output is checked: a full disk, a closed pipe or a closed
+    // descriptor makes the output incomplete, which is a failure with its reason.
+    tessera::cli::CheckedOutput output(stdout, tessera::cli::closed_standard_output());
+    std::streambuf* const standard = std::cout.rdbuf(&output);
+    std::string name;
+    int status = run(arguments_as_utf8(argc, argv), name);
+    if (const int error = output.finish(); error != 0) {
+        std::cerr << "cfg2093" << (name.empty() ? "" : " " + name)
+                  << ": the output could not be written: " << std::strerror(error) << "\n";
+        status = kOutputFailed;
+    }
+    std::cout.rdbuf(standard);
+    return status;
 }
