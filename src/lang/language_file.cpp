@@ -55,6 +55,7 @@ ClassifiedLine classify_language_line(std::u16string_view raw) {
     if (raw.size() > kMaxLanguageLineLength) return {LineVerdict::too_long, {}, {}};
     const std::u16string line = trim(raw);
     if (line.empty()) return {LineVerdict::blank, {}, {}};
+    if (line.compare(0, 3, u"/#/") == 0) return {LineVerdict::comment, {}, {}};
     if (line.compare(0, 3, u"STR") != 0) return {LineVerdict::not_str, {}, {}};
 
     // The index runs from the 4th character up to the one before the character preceding
@@ -67,7 +68,9 @@ ClassifiedLine classify_language_line(std::u16string_view raw) {
 
     std::u16string text = trim(std::u16string_view(line).substr(eq + 1));
     if (text.empty()) return {LineVerdict::empty_text, {}, {}};
+    std::string comment_text;
     if (const std::size_t comment = text.find(u"/#/"); comment != std::u16string::npos) {
+        comment_text = utf16_to_utf8(std::u16string_view(text).substr(comment));
         text = trim(std::u16string_view(text).substr(0, comment));
         if (text.empty()) return {LineVerdict::empty_text, {}, {}};
     }
@@ -77,7 +80,8 @@ ClassifiedLine classify_language_line(std::u16string_view raw) {
         cut = utf16_to_utf8(std::u16string_view(text).substr(end + 1));
         text.resize(end);
     }
-    return {LineVerdict::applied, LanguageLine{static_cast<int>(*index), utf16_to_utf8(text)}, std::move(cut)};
+    return {LineVerdict::applied, LanguageLine{static_cast<int>(*index), utf16_to_utf8(text)}, std::move(cut),
+            std::move(comment_text)};
 }
 
 std::optional<LanguageLine> parse_language_line(std::u16string_view raw) {

@@ -27,6 +27,7 @@ struct LanguageLine {
 enum class LineVerdict {
     applied,       // the line replaces an entry
     blank,         // nothing but blanks and control characters
+    comment,       // begins with "/#/": a note for translators, never an entry
     not_str,       // does not begin with the capital letters STR
     bad_index,     // no "=" after an index, or the index is not a whole number
     out_of_range,  // the index is below 0 or not below 5100
@@ -40,6 +41,8 @@ struct ClassifiedLine {
     // When applied: the text after a pilcrow inside the text, which ends it, so this part is
     // not shown (UTF-8; empty when nothing follows the closing pilcrow).
     std::string cut_text;
+    // When applied: the comment after the text, from its "/#/" to the end of the line (UTF-8).
+    std::string comment{};
 };
 
 ClassifiedLine classify_language_line(std::u16string_view line);

@@ -34,9 +34,24 @@ std::string write_language_file(const MessageTable& table);
 // The English defaults as a language file.
 std::string export_language_file();
 
+struct LanguageMerge {
+    std::string file;                        // the complete language file
+    std::vector<std::string> dropped_lines;  // 'line 4 (bad index): STR12x = y', one per line left out
+};
+
 // The defaults with the language file's bytes applied, written back as a complete language
-// file: what the program shows with that file loaded, every index in use.
-std::string merge_language_file(std::string_view language_file_bytes);
+// file: what the program shows with that file loaded. Every index in use in index order, then
+// the indexes this version does not use but still applies, in index order. Comment lines
+// ("/#/ ...") stay before the entry that followed them (those before the first entry at the
+// top, those after the last at the end), and an entry keeps the comment at the end of its
+// line. Every other line the program skips, and an entry a later line replaces, is left out
+// and named in dropped_lines.
+LanguageMerge merge_language_file(std::string_view language_file_bytes);
+
+// What a file without a byte-order mark that is valid UTF-8 with non-ASCII text turns into
+// (the program reads such a file as Windows-1252, so "ö" shows as "Ã¶"), with how to save it;
+// empty for every other file.
+std::string encoding_warning(std::string_view language_file_bytes);
 
 struct LanguageCheckLine {
     int line_number;  // from 1
@@ -50,14 +65,15 @@ struct LanguageCheckLine {
 struct LanguageCheck {
     std::vector<LanguageCheckLine> lines;  // every line but blank ones
     std::vector<int> untranslated;         // indexes in use that no applied line gives a text
+    std::string encoding_warning{};        // see encoding_warning()
     bool any_skipped() const;
 };
 
 LanguageCheck check_language_file(std::string_view language_file_bytes);
 
-// The check as a translator reads it, one line per line of the file (with a warning for text
-// a pilcrow cuts off, shown with its control characters escaped), then the untranslated
-// indexes with their English texts.
+// The check as a translator reads it: the encoding warning, one line per line of the file
+// (with a warning for text a pilcrow cuts off, shown with its control characters escaped),
+// then the untranslated indexes with their English texts.
 std::string describe_language_check(const LanguageCheck& check);
 
 // The warning for a line whose text a pilcrow cuts short: 'line 3: the text after "¶" is not

@@ -67,25 +67,58 @@ TEST(MergeLanguageFile, IsWhatTheProgramShowsWithTheFileLoaded) {
         "STR0015 = Neu\r\n"
         "STR0015 = Neue Konfiguration\r\n"
         "STR0099 = reserved slot\r\n";
-    const std::string merged = merge_language_file(old_translation);
+    const LanguageMerge merge = merge_language_file(old_translation);
+    const std::string& merged = merge.file;
     const MessageTable expected = loaded(old_translation);
     const MessageTable from_merged = loaded(merged);
-    for (int i = 0; i < MessageTable::kSize; ++i) {
-        if (expected[i] != " " || i == 99) continue;
-        EXPECT_EQ(from_merged[i], expected[i]) << i;
-    }
-    EXPECT_NE(merged.find("STR0000 = Anfang\r\n"), std::string::npos);
+    for (int i = 0; i < MessageTable::kSize; ++i) EXPECT_EQ(from_merged[i], expected[i]) << i;
+    EXPECT_NE(merged.find("STR0000 = Anfang /#/ first label\r\n"), std::string::npos);
     EXPECT_NE(merged.find("STR0001 = lost digit\r\n"), std::string::npos);
     EXPECT_NE(merged.find("STR0009 = \xC2\xB6Keine Konfiguration \xC2\xB6\r\n"), std::string::npos);
     EXPECT_NE(merged.find("STR0015 = Neue Konfiguration\r\n"), std::string::npos);
     EXPECT_NE(merged.find("STR0016 = Open Configuration\r\n"), std::string::npos);
-    EXPECT_EQ(merged.find("STR0099"), std::string::npos);  // not used by this version
     EXPECT_EQ(merged.find("STR5100"), std::string::npos);
+    EXPECT_EQ(merge.dropped_lines, (std::vector<std::string>{"line 1 (not STR): Deutsch, version 1",
+                                                            "line 5 (out of range): STR5100 = out of range",
+                                                            "line 6 (replaced by line 7): STR0015 = Neu"}));
     EXPECT_FALSE(check_language_file(merged).any_skipped());
 }
 
+// A merge loses nothing the program applies and no note a translator wrote: an entry this
+// version does not use (the program still applies it) goes to the end, a comment line stays
+// above the entry that followed it, a comment at the end of an entry stays on its line.
+TEST(MergeLanguageFile, KeepsUnusedIndexesAndCommentsWhereTheyStood) {
+    const std::string old_translation =
+        "\xEF\xBB\xBF/#/ Deutsch, Version 1\r\n"
+        "\r\n"
+        "STR5090 = old text   /#/ still applied\r\n"
+        "  /#/ --- Step 2 ---\r\n"
+        "STR0016 = \xC3\x96" "ffnen /#/ short \xC2\xB6 form\r\n"
+        "STR0099 = reserved slot\r\n"
+        "/#/ the end\r\n";
+    const LanguageMerge merge = merge_language_file(old_translation);
+    const std::string& merged = merge.file;
+    EXPECT_TRUE(merge.dropped_lines.empty());
+    EXPECT_EQ(merged.rfind("\xEF\xBB\xBF/#/ Deutsch, Version 1\r\nSTR0000 = ", 0), 0u) << "a heading stays on top";
+    const std::string step2 = "/#/ --- Step 2 ---\r\nSTR0016 = \xC3\x96" "ffnen /#/ short \xC2\xB6 form\r\n";
+    EXPECT_NE(merged.find(step2), std::string::npos) << "the comment moves with the entry after it";
+    const std::vector<int> in_use = indexes_in_use();
+    const std::string last_in_use = format_language_line(in_use.back(), loaded("")[in_use.back()]) + "\r\n";
+    const std::size_t tail = merged.find(last_in_use);
+    ASSERT_NE(tail, std::string::npos);
+    EXPECT_EQ(merged.substr(tail + last_in_use.size()),
+              "STR0099 = reserved slot\r\nSTR5090 = old text /#/ still applied\r\n/#/ the end\r\n");
+
+    const MessageTable expected = loaded(old_translation);
+    const MessageTable from_merged = loaded(merged);
+    for (int i = 0; i < MessageTable::kSize; ++i) ASSERT_EQ(from_merged[i], expected[i]) << i;
+    EXPECT_EQ(merge_language_file(merged).file, merged) << "a merged file merges to itself";
+    const LanguageCheck check = check_language_file(merged);
+    EXPECT_FALSE(check.any_skipped()) << describe_language_check(check);
+}
+
 TEST(MergeLanguageFile, AnOldWindows1252FileComesOutAsUtf8) {
-    const std::string merged = merge_language_file("STR0002 = \xDC" "bersicht\r\n");
+    const std::string merged = merge_language_file("STR0002 = \xDC" "bersicht\r\n").file;
     EXPECT_EQ(merged.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(merged.find("STR0002 = \xC3\x9C" "bersicht\r\n"), std::string::npos);
 }
@@ -151,6 +184,43 @@ TEST(CheckLanguageFile, ALineOverTheLengthLimitIsSkipped) {
     EXPECT_EQ(table[17], "short");
     table.apply_language_text(utf16);
     EXPECT_EQ(table[16], english_16);
+}
+
+// A file saved as UTF-8 without its byte-order mark is read as Windows-1252: check warns with
+// a word as it will show and says how to save the file; any file the program reads as meant
+// gets no warning.
+TEST(CheckLanguageFile, WarnsWhenAFileWithoutBomIsUtf8) {
+    const std::string warning = encoding_warning("STR0015 = Neu\r\nSTR0016 = Datei \xC3\xB6" "ffnen\r\n");
+    EXPECT_NE(warning.find("line 2 shows \"\xC3\x83\xC2\xB6" "ffnen\" for \"\xC3\xB6" "ffnen\""), std::string::npos)
+        << warning;
+    EXPECT_NE(warning.find("\"UTF-8 with BOM\""), std::string::npos) << warning;
+    const LanguageCheck check = check_language_file("STR0016 = \xC3\xB6" "ffnen\n");
+    EXPECT_EQ(check.encoding_warning, encoding_warning("STR0016 = \xC3\xB6" "ffnen\n"));
+    EXPECT_EQ(describe_language_check(check).rfind("warning: the file has no byte-order mark", 0), 0u);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case read_as_meant[] = {
+        {"ASCII only", "STR0015 = New\r\n"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBFSTR0016 = \xC3\xB6" "ffnen\r\n"},
+        {"Windows-1252", "STR0016 = \xF6" "ffnen\r\n"},
+        {"UTF-16 LE", std::string("\xFF\xFES\0T\0R\0\xF6\0", 10)},
+        {"empty", ""},
+    };
+    for (const Case& c : read_as_meant) EXPECT_EQ(encoding_warning(c.bytes), "") << c.name;
+}
+
+TEST(CheckLanguageFile, ALineStartingWithTheCommentMarkIsACommentNotASkippedLine) {
+    const LanguageCheck check = check_language_file("/#/ Deutsch\r\n  /#/ indented\r\nSTR0015 = Neu\r\n");
+    ASSERT_EQ(check.lines.size(), 3u);
+    EXPECT_EQ(check.lines[0].verdict, LineVerdict::comment);
+    EXPECT_EQ(check.lines[1].verdict, LineVerdict::comment);
+    EXPECT_FALSE(check.any_skipped());
+    EXPECT_NE(describe_language_check(check).find("line 1: comment\nline 2: comment\nline 3: applied to 15\n"),
+              std::string::npos);
+    EXPECT_FALSE(parse_language_line(u"/#/ STR0015 = x"));
 }
 
 }  // namespace

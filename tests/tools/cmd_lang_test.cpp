@@ -31,14 +31,63 @@ TEST(LangCommand, ExportPrintsTheDefaultsAndChecksClean) {
     EXPECT_NE(checked.out.find(" 0 skipped, 0 untranslated\n"), std::string::npos) << checked.out;
 }
 
-TEST(LangCommand, MergeFillsTheGapsOfAnOldTranslation) {
+TEST(LangCommand, MergeFillsTheGapsOfAnOldTranslationAndNamesWhatItLeavesOut) {
     TempDir scratch;
-    write_bytes(scratch / "Old.lng", "STR0015 = Neue Konfiguration\r\nstr0016 = ignored\r\n");
+    write_bytes(scratch / "Old.lng", "/#/ Deutsch\r\nSTR0015 = Neue Konfiguration\r\nstr0016 = ignored\r\n"
+                                     "STR5050 = kept\r\n");
     const auto merged = run_cfg2093(scratch.path(), "lang merge " + shell_quoted((scratch / "Old.lng").string()));
     EXPECT_EQ(merged.exit_code, 0);
-    EXPECT_EQ(merged.out, merge_language_file(read_bytes(scratch / "Old.lng")));
+    EXPECT_EQ(merged.out, merge_language_file(read_bytes(scratch / "Old.lng")).file);
     EXPECT_NE(merged.out.find("STR0015 = Neue Konfiguration\r\n"), std::string::npos);
     EXPECT_NE(merged.out.find("STR0016 = Open Configuration\r\n"), std::string::npos);
+    EXPECT_NE(merged.out.find("STR5050 = kept\r\n"), std::string::npos);
+    EXPECT_EQ(merged.err, "cfg2093 lang merge: left out line 3 (not STR): str0016 = ignored\n");
+}
+
+// A file saved as UTF-8 without its byte-order mark: both say so, check with its exit status
+// unchanged (the lines are applied, with other letters).
+TEST(LangCommand, CheckAndMergeWarnAboutUtf8WithoutBom) {
+    TempDir scratch;
+    write_bytes(scratch / "Mine.lng", "STR0016 = \xC3\x96" "ffnen\n");
+    const std::string file = shell_quoted((scratch / "Mine.lng").string());
+    const auto checked = run_cfg2093(scratch.path(), "lang check " + file);
+    EXPECT_EQ(checked.exit_code, 0);
+    EXPECT_EQ(checked.out.rfind("warning: the file has no byte-order mark", 0), 0u) << checked.out;
+    const auto merged = run_cfg2093(scratch.path(), "lang merge " + file);
+    EXPECT_EQ(merged.exit_code, 0);
+    EXPECT_EQ(merged.err.rfind("cfg2093 lang merge: warning: the file has no byte-order mark", 0), 0u) << merged.err;
+}
+
+// Output that does not reach its file is a failure with the system's reason, whichever
+// command wrote it: a full device and a closed standard output.
+TEST(OutputFailure, EveryCommandExitsTwoWithTheReason) {
+    TempDir scratch;
+    write_bytes(scratch / "Mine.lng", "STR0015 = Neu\r\n");
+    const std::string file = shell_quoted((scratch / "Mine.lng").string());
+    const struct {
+        std::string arguments;
+        std::string name;
+    } commands[] = {
+        {"lang export", "cfg2093 lang"},  {"lang merge " + file, "cfg2093 lang"},
+        {"lang check " + file, "cfg2093 lang"}, {"get --keys", "cfg2093 get"},
+        {"--help", "cfg2093"},            {"--version", "cfg2093"},
+    };
+    const struct {
+        const char* redirect;
+        const char* reason;
+    } targets[] = {{">/dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
+    for (const auto& command : commands) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(command.arguments + " " + target.redirect);
+            const std::string line = shell_quoted(TESSERA_BIN_DIR "/cfg2093") + " " + command.arguments + " " +
+                                     target.redirect + " 2>" + shell_quoted((scratch / "err.txt").string());
+            const int status = std::system(("sh -c " + shell_quoted(line)).c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            EXPECT_EQ(read_bytes(scratch / "err.txt"),
+                      command.name + ": the output could not be written: " + target.reason + "\n");
+        }
+    }
 }
 
 TEST(LangCommand, CheckExitsOneWhenALineIsSkippedAndTwoWhenUnreadable) {

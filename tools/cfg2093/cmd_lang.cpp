@@ -37,9 +37,17 @@ int run_lang(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return kUsage;
     }
     if (args[0] == "merge") {
-        out << merge_language_file(bytes);
-        // The merged file holds each line as the program reads it; what a pilcrow cut off is
-        // named, so the translator can put it back.
+        const LanguageMerge merge = merge_language_file(bytes);
+        out << merge.file;
+        // The merged file holds each line as the program reads it; what it leaves out, what a
+        // pilcrow cut off and an encoding the program misreads are named, so the translator
+        // can put them back.
+        if (const std::string warning = encoding_warning(bytes); !warning.empty()) {
+            err << "cfg2093 lang merge: warning: " << warning << "\n";
+        }
+        for (const std::string& dropped : merge.dropped_lines) {
+            err << "cfg2093 lang merge: left out " << dropped << "\n";
+        }
         for (const LanguageCheckLine& line : check_language_file(bytes).lines) {
             if (!line.cut_text.empty()) err << "cfg2093 lang merge: " << cut_text_warning(line) << "\n";
         }
@@ -50,11 +58,12 @@ int run_lang(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return check.any_skipped() ? kLineSkipped : kDone;
 }
 
-const CommandRegistration registration{Command{
-    "lang", "lang export | lang merge FILE | lang check FILE",
-    "Language files: export the English defaults, merge FILE into a complete file, or check "
-    "FILE line by line (exit 1 when a line is skipped, 2 when FILE cannot be read)",
-    run_lang}};
+const CommandRegistration registration{
+    Command{"lang", "lang export | lang merge FILE | lang check FILE",
+            "Language files: export the English defaults, merge FILE into a complete file, or check "
+            "FILE line by line (exit 1 when a line is skipped, 2 when FILE cannot be read or the output "
+            "cannot be written)",
+            run_lang, kUsage}};
 
 }  // namespace
 
