@@ -19,20 +19,6 @@ std::string filled(const MessageTable& messages, int index, std::vector<std::str
     return messages.text(MessageRef{index, std::move(words)});
 }
 
-std::string clock_text(std::chrono::system_clock::time_point at) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-    std::string out = text;
-    out += '.';
-    out += std::to_string(1000 + ms).substr(1);
-    return out;
-}
-
 std::string iso_time(std::chrono::system_clock::time_point at) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm utc{};
@@ -80,6 +66,24 @@ const char* retained_key(RetainedVerdict retained) {
 }
 
 }  // namespace
+
+std::string watch_clock_text(std::chrono::system_clock::time_point at, bool with_date) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, with_date ? "%Y-%m-%d %H:%M:%S" : "%H:%M:%S", &local);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
+    std::string out = text;
+    out += '.';
+    out += std::to_string(1000 + ms).substr(1);
+    return out;
+}
 
 std::string payload_shown(std::string_view payload, std::size_t limit) {
     std::string out;
@@ -170,7 +174,7 @@ std::string watch_text(const WatchHeader& header, const WatchTable& table, const
         lines.push_back(
             {messages[row.direction == WatchDirection::Publish ? watch_msg::kPublish : watch_msg::kSubscribe],
              std::to_string(row.number), printable_text(row.topic), std::to_string(stats.messages),
-             last ? payload_shown(last->bytes) : std::string(), last ? clock_text(last->at) : std::string(),
+             last ? payload_shown(last->bytes) : std::string(), last ? watch_clock_text(last->at) : std::string(),
              last ? messages[last->retained ? watch_msg::kYes : watch_msg::kNo] : std::string(), v.seen,
              v.template_fit, v.period, v.retained});
     }
@@ -189,7 +193,7 @@ std::string watch_text(const WatchHeader& header, const WatchTable& table, const
                 (header.catch_all.empty() ? "" : " (" + printable_text(header.catch_all) + ")") + ":\n";
         for (const auto& [topic, entry] : table.unmatched()) {
             text += "  " + printable_text(topic) + "  " + std::to_string(entry.messages) + "  " +
-                    payload_shown(entry.last.bytes) + "  " + clock_text(entry.last.at) + "\n";
+                    payload_shown(entry.last.bytes) + "  " + watch_clock_text(entry.last.at) + "\n";
         }
         if (table.unmatched_not_listed() > 0) {
             text += "  " +

@@ -2,6 +2,7 @@
 
 // The watch's table as text for a terminal and as JSON, and its verdicts as words.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,10 @@ inline constexpr int kNotListed = 1598;  // %1 messages
 }  // namespace watch_msg
 
 inline constexpr std::size_t kPayloadShownChars = 40;
+
+// The time of a message on the local clock: "HH:MM:SS.mmm", with the date in front
+// ("YYYY-MM-DD HH:MM:SS.mmm") when asked.
+std::string watch_clock_text(std::chrono::system_clock::time_point at, bool with_date = false);
 
 // A payload to show: its text with control characters escaped when it is UTF-8, else its
 // bytes in hex ("0x 01 ff"); over `limit` characters it is cut and ends with "...".

@@ -37,6 +37,8 @@ struct WatchSession::Shared {
     mutable std::mutex mutex;
     std::condition_variable changed;
     WatchTable table;
+    WatchLog log;
+    std::uint64_t revision = 0;
     WatchState state = WatchState::Connecting;
     std::string detail;
     bool paused = false;
@@ -59,7 +61,7 @@ struct WatchSession::Shared {
     int test_value_mid = -1;
 
     Shared(const TParGenSettings& s, std::vector<WatchRow> rows, WatchOptions o)
-        : settings(s), options(std::move(o)), table(std::move(rows)) {
+        : settings(s), options(std::move(o)), table(std::move(rows)), log(options.log_bytes) {
         prefix = shared_topic_prefix(table.rows());
     }
 };
@@ -111,6 +113,7 @@ void on_connect(mosquitto*, void* user, int code, int, const mosquitto_property*
     {
         std::lock_guard lock(s.mutex);
         s.state = WatchState::Watching;
+        ++s.revision;
         s.ever_connected = true;
         s.detail = s.protocol == MQTT_PROTOCOL_V5 ? "MQTT 5" : "MQTT 3.1.1";
         s.subscriptions = 0;
@@ -135,6 +138,7 @@ void on_disconnect(mosquitto*, void* user, int code, const mosquitto_property*) 
         if (s.state == WatchState::Watching && !s.stop) {
             s.state = WatchState::Lost;
             s.detail = "the connection was lost (" + library_error(code) + "); connecting again";
+            ++s.revision;
         }
     }
     s.changed.notify_all();
@@ -181,9 +185,13 @@ void on_message(mosquitto*, void* user, const mosquitto_message* message,
     std::lock_guard lock(s.mutex);
     if (s.paused) {
         if (s.table.counts(m.topic, source)) ++s.not_counted;
-    } else {
-        s.table.record(m, source);
+        return;
     }
+    const std::uint64_t before = s.table.total();
+    s.table.record(m, source);
+    if (s.table.total() == before) return;  // the catch-all's copy of a row's message
+    if (s.options.log_bytes > 0) s.log.add(m.at, m.topic, m.payload, m.qos, m.retained);
+    ++s.revision;
 }
 
 void on_publish(mosquitto*, void* user, int mid, int reason, const mosquitto_property*) {
@@ -352,6 +360,16 @@ void WatchSession::read(const std::function<void(const WatchTable&)>& read) cons
     read(shared_->table);
 }
 
+void WatchSession::read_log(const std::function<void(const WatchTable&, const WatchLog&)>& read) const {
+    std::lock_guard lock(shared_->mutex);
+    read(shared_->table, shared_->log);
+}
+
+std::uint64_t WatchSession::revision() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->revision;
+}
+
 void WatchSession::set_paused(bool paused) {
     std::lock_guard lock(shared_->mutex);
     shared_->paused = paused;
@@ -370,6 +388,9 @@ std::uint64_t WatchSession::not_counted() const {
 void WatchSession::clear() {
     std::lock_guard lock(shared_->mutex);
     shared_->table.clear();
+    shared_->log.clear();
+    shared_->not_counted = 0;
+    ++shared_->revision;
 }
 
 std::string WatchSession::test_value_refusal(std::size_t row) const {
@@ -407,6 +428,7 @@ void WatchSession::run() {
             std::lock_guard lock(s.mutex);
             s.state = WatchState::Failed;
             s.detail = std::move(reason);
+            ++s.revision;
         }
         s.changed.notify_all();
     };
@@ -452,6 +474,7 @@ void WatchSession::run() {
             if (s.state == WatchState::Watching) {
                 s.state = WatchState::Lost;
                 s.detail = "the connection was lost (" + library_error(rc) + "); connecting again";
+                ++s.revision;
             }
             if (s.test_value.state == TestValueState::Pending) {
                 s.test_value.state = TestValueState::Failed;
@@ -473,6 +496,7 @@ void WatchSession::run() {
     {
         std::lock_guard lock(s.mutex);
         s.state = WatchState::Stopped;
+        ++s.revision;
     }
     s.changed.notify_all();
 }

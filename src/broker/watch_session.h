@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "broker/watch_log.h"
 #include "broker/watch_table.h"
 #include "pargen/pargen_settings.h"
 
@@ -36,6 +37,8 @@ struct WatchOptions {
     std::chrono::milliseconds connect_timeout{10000};
     // The client ID; empty: watch_client_id of the project's.
     std::string client_id;
+    // Keep a log of every message counted, up to this many bytes (0: no log).
+    std::size_t log_bytes = 0;
 };
 
 enum class TestValueState { None, Pending, Sent, Failed };
@@ -76,11 +79,18 @@ public:
 
     // Calls `read` with the table under the session's lock (keep it short).
     void read(const std::function<void(const WatchTable&)>& read) const;
+    // Calls `read` with the table and the log of the messages counted (empty without
+    // WatchOptions::log_bytes) under the session's lock.
+    void read_log(const std::function<void(const WatchTable&, const WatchLog&)>& read) const;
+    // Counts every change of what read() shows (a message counted, a clear, a new state), so a
+    // view redraws only when something changed.
+    std::uint64_t revision() const;
     // While paused, arriving messages are not counted.
     void set_paused(bool paused);
     bool paused() const;
-    // Messages that arrived while paused and were not counted, since the session started.
+    // Messages that arrived while paused and were not counted, since the start or the last clear.
     std::uint64_t not_counted() const;
+    // Forgets every message counted (the table and the log).
     void clear();
 
     // Why a test value cannot be sent to the row at all (empty when it can): only subscribe
