@@ -1,6 +1,8 @@
 // The topic editor's work without widgets on two full tables (1024 valid rows each, every
-// field filled): opening (the file read into both grids) and OK (the checks, then the save).
-// Targets: opening well under the 150 ms the dialog may take; checks + save under 20 ms.
+// field filled): opening (the file read into both grids) and OK (the checks, then the save);
+// undo and redo of a CSV import of 1024 full rows.
+// Targets: opening 2 x 1024 full rows under 50 ms; checks + save under 20 ms; undo of a
+// 1024-row import under 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -96,6 +98,41 @@ void BM_CheckFullTables(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_CheckFullTables)->Unit(benchmark::kMillisecond);
+
+// 1024 full rows that differ from those of the opened file in every row.
+TopicTable imported_table() {
+    TopicTable imported(TopicTableKind::Publish);
+    const TopicTables full = full_tables();
+    for (std::size_t r = 0; r < full.publish.row_count(); ++r) {
+        TopicRow row = full.publish.row(r);
+        row[publish_column::Mnemonic] = "imported " + std::to_string(r);
+        imported.append_row(row);
+    }
+    return imported;
+}
+
+// An import of 1024 full rows over a full grid, then its undo and redo: each one step.
+void BM_ImportThenUndoAndRedo(benchmark::State& bench) {
+    FullTablesEditor setup;
+    const TopicTable imported = imported_table();
+    setup.editor.import_table(TopicTableKind::Publish, imported);
+    for (auto _ : bench) {
+        if (!setup.editor.undo() || !setup.editor.redo()) std::abort();
+        benchmark::DoNotOptimize(setup.editor.grid(TopicTableKind::Publish).cell(1024, 1));
+    }
+}
+BENCHMARK(BM_ImportThenUndoAndRedo)->Unit(benchmark::kMillisecond);
+
+// The import itself, kept as one step of undo (both states of the grid copied).
+void BM_ImportAsAStepOfUndo(benchmark::State& bench) {
+    FullTablesEditor setup;
+    const TopicTable imported = imported_table();
+    for (auto _ : bench) {
+        setup.editor.import_table(TopicTableKind::Publish, imported);
+        if (!setup.editor.undo()) std::abort();
+    }
+}
+BENCHMARK(BM_ImportAsAStepOfUndo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -72,14 +72,15 @@ std::string TopicCheckResult::text(const MessageTable& messages) const {
     return messages[751] + std::to_string(row) + messages[message] + suffix;
 }
 
-TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
+std::vector<TopicCheckResult> check_topic_row_failures(const TopicTable& table, std::size_t index) {
     const TopicTableKind kind = table.kind();
     const CheckMessages& m = kind == TopicTableKind::Publish ? kPublishMessages : kSubscribeMessages;
     const CheckedColumns col = checked_columns(kind);
     const int area_bytes = kind == TopicTableKind::Publish ? kInputAreaBytes : kOutputAreaBytes;
+    std::vector<TopicCheckResult> failures;
     // Each failure names the column its check found wrong, together with the check's message.
     const auto fail = [&](std::size_t column, int message, std::string suffix = {}) {
-        return TopicCheckResult{message, kind, index + 1, column, std::move(suffix)};
+        failures.push_back(TopicCheckResult{message, kind, index + 1, column, std::move(suffix)});
     };
 
     // A character the topic file cannot hold comes first: nothing else about the row can be
@@ -87,43 +88,50 @@ TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
     for (std::size_t c = 0; c < table.column_count(); ++c) {
         if (const auto bad = first_unwritable_xml_character(table.cell(index, c))) {
             const int message = kind == TopicTableKind::Publish ? kUnwritablePublish : kUnwritableSubscribe;
-            return fail(c, message, std::string(table.columns()[c].attribute) + ", " + character_name(*bad));
+            fail(c, message, std::string(table.columns()[c].attribute) + ", " + character_name(*bad));
         }
     }
 
     const std::string data_type = upper_ascii(trim(table.cell(index, col.data_type)));
-    if (data_type.empty()) return fail(col.data_type, m.data_type);
+    if (data_type.empty()) fail(col.data_type, m.data_type);
 
     // The device sends the QoS to the broker as it stands; MQTT knows only 0, 1 and 2, and a
     // row without one cannot be built into the device image.
     const std::int64_t qos = cell_number(table.cell(index, col.qos));
-    if (qos < 0 || qos > 2) return fail(col.qos, m.qos);
+    if (qos < 0 || qos > 2) fail(col.qos, m.qos);
 
+    // The dimension's rule depends on the data type: without one it waits for the type.
     const std::int64_t dimension = cell_number(table.cell(index, col.dimension));
-    if (data_type == "INT") {
+    if (data_type.empty()) {
+        // no rule yet
+    } else if (data_type == "INT") {
         if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8) {
-            return fail(col.dimension, m.int_dimension);
+            fail(col.dimension, m.int_dimension);
         }
     } else if (data_type == "FLOAT") {
-        if (dimension != 4 && dimension != 8) return fail(col.dimension, m.float_dimension);
+        if (dimension != 4 && dimension != 8) fail(col.dimension, m.float_dimension);
     } else if (dimension < 1) {
-        return fail(col.dimension, m.other_dimension);
+        fail(col.dimension, m.other_dimension);
     }
 
     const std::int64_t position = cell_number(table.cell(index, col.position));
-    if (position < 0 || position >= area_bytes) {
-        return fail(col.position, m.position, std::to_string(area_bytes - 1));
-    }
+    if (position < 0 || position >= area_bytes) fail(col.position, m.position, std::to_string(area_bytes - 1));
 
     if (Error_In_Topic_Template(trim(table.cell(index, col.template_text)))) {
-        return fail(col.template_text, m.template_keywords);
+        fail(col.template_text, m.template_keywords);
     }
 
     if (col.on_timer && is_checked(trim(table.cell(index, *col.on_timer)))) {
         const std::int64_t time = cell_number(table.cell(index, *col.time));
-        if (time < 1 || time > kMaxTimerMs) return fail(*col.time, m.timer);
+        if (time < 1 || time > kMaxTimerMs) fail(*col.time, m.timer);
     }
-    return {};
+    return failures;
+}
+
+TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index) {
+    std::vector<TopicCheckResult> failures = check_topic_row_failures(table, index);
+    if (failures.empty()) return {};
+    return std::move(failures.front());
 }
 
 TopicCheckResult Check_Topic_Tables(const TopicTables& tables) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mqtt_topics/topic_table.h"
 
@@ -63,6 +64,10 @@ struct TopicCheckResult {
 // The checks of one row (index from 0 into the table), whether or not it lies within the
 // table's end. Passing rows give an ok() result.
 TopicCheckResult check_topic_row(const TopicTable& table, std::size_t index);
+// Every failing check of the row, in the order above (its first is check_topic_row's): each
+// cell with a character the file cannot hold, then each check that fails. The dimension is
+// checked only once a data type is chosen, since its rule depends on the type.
+std::vector<TopicCheckResult> check_topic_row_failures(const TopicTable& table, std::size_t index);
 
 // The topic editor's Controllo_dati: the publish table's rows, then the subscribe table's,
 // each up to its end; the first failure, or ok().

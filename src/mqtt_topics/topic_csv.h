@@ -91,6 +91,8 @@ std::string topic_csv_error_text(const TopicCsvError& error, const MessageTable&
 namespace topic_csv_message {
 inline constexpr int kErrorAtColumn = 1174;   // "line %1, column %2: %3"
 inline constexpr int kErrorAtLine = 1175;     // "line %1: %2"
+inline constexpr int kErrorAtColumnOfRow = 1210;  // "line %1 (row %2), column %3: %4"
+inline constexpr int kErrorAtLineOfRow = 1211;    // "line %1 (row %2): %3"
 inline constexpr int kBlankTopic = 1176;
 inline constexpr int kTooManyRows = 1177;
 inline constexpr int kTooManyFields = 1178;

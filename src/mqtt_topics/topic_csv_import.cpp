@@ -8,6 +8,7 @@
 #include "lang/message_table.h"
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/topic_checks.h"
+#include "mqtt_topics/topic_grid.h"
 #include "mqtt_topics/topic_values.h"
 
 namespace tessera {
@@ -34,14 +35,50 @@ TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind, const
                                    fill_in_message(messages[refused_cell_value_message(rule)], {text})});
         }
         if (lines_in_error.contains(read.row_lines[r])) continue;
-        const TopicCheckResult check = check_topic_row(read.table, r);
-        if (check.ok()) continue;
-        read.errors.push_back(
-            {read.row_lines[r], columns[check.column].attribute, messages[check.message] + check.suffix});
+        for (const TopicCheckResult& check : check_topic_row_failures(read.table, r)) {
+            read.errors.push_back(
+                {read.row_lines[r], columns[check.column].attribute, messages[check.message] + check.suffix});
+        }
     }
     std::stable_sort(read.errors.begin(), read.errors.end(),
                      [](const TopicCsvError& a, const TopicCsvError& b) { return a.line < b.line; });
     return read;
+}
+
+}  // namespace tessera
+
+namespace tessera {
+
+std::size_t topic_csv_record_of_line(const TopicCsvRead& read, std::size_t line) {
+    // Records start at increasing lines; a line belongs to the last record starting at or before it.
+    const auto after = std::upper_bound(read.row_lines.begin(), read.row_lines.end(), line);
+    return static_cast<std::size_t>(after - read.row_lines.begin());
+}
+
+std::string topic_csv_import_error_text(const TopicCsvRead& read, const TopicCsvError& error,
+                                        const MessageTable& messages) {
+    const std::size_t record = topic_csv_record_of_line(read, error.line);
+    if (record == 0) return topic_csv_error_text(error, messages);
+    if (error.column.empty()) {
+        return fill_in_message(messages[topic_csv_message::kErrorAtLineOfRow],
+                               {std::to_string(error.line), std::to_string(record), error.message});
+    }
+    return fill_in_message(messages[topic_csv_message::kErrorAtColumnOfRow],
+                           {std::to_string(error.line), std::to_string(record), error.column, error.message});
+}
+
+std::optional<GridCell> topic_csv_error_cell(const TopicCsvRead& read, const TopicCsvError& error) {
+    const std::size_t record = topic_csv_record_of_line(read, error.line);
+    if (record == 0 || record > kMaxTopicRows) return std::nullopt;
+    const auto columns = read.table.columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].attribute == error.column && columns[c].shown) return GridCell{record, grid_column_of(c)};
+    }
+    // A whole line's error, or a column the grid does not show: the row's first shown column.
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].shown) return GridCell{record, grid_column_of(c)};
+    }
+    return std::nullopt;
 }
 
 }  // namespace tessera

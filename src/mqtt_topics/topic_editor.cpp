@@ -1,8 +1,11 @@
 #include "mqtt_topics/topic_editor.h"
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
@@ -12,6 +15,7 @@
 #include "messages/message_fill_in.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/grid_rows.h"
+#include "mqtt_topics/grid_selection.h"
 #include "mqtt_topics/topic_checks.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
@@ -48,6 +52,7 @@ void TopicEditor::set_headers(const MessageTable& messages) {
 std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_file) {
     pub_.clear_data();
     sub_.clear_data();
+    clear_history();
     Do_Copy_Pub = false;
     Do_Copy_Sub = false;
     // Seen before it is read: a change in between is taken for a change after the opening, and
@@ -72,7 +77,10 @@ bool TopicEditor::confirm_discard(const MessageTable& messages, Prompter& prompt
 bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
                              Prompter& prompter) {
     if (!prompter.question_default_no(messages[kDeleteRowQuestion] + std::to_string(row))) return false;
-    Grid_Delete_Row(row, grid(kind));
+    record(kind, row, grid(kind).last_row(), {row, 0}, [row](GridModel& g) {
+        Grid_Delete_Row(row, g);
+        return true;
+    });
     return true;
 }
 
@@ -83,7 +91,10 @@ bool TopicEditor::insert_row(TopicTableKind kind, std::size_t row, const Message
         !prompter.question(messages[topic_editor_message::kInsertLosesLastRow])) {
         return false;
     }
-    Grid_Insert_Row(row, g);
+    record(kind, row, g.last_row(), {row, 0}, [row](GridModel& changed) {
+        Grid_Insert_Row(row, changed);
+        return true;
+    });
     return true;
 }
 
@@ -98,7 +109,126 @@ bool TopicEditor::paste_row(TopicTableKind kind, std::size_t row,
                             const std::vector<std::string>& row_clipboard,
                             const MessageTable& messages, Prompter& prompter) {
     const bool copied = kind == TopicTableKind::Publish ? Do_Copy_Pub : Do_Copy_Sub;
-    return Grid_Paste_Row(grid(kind), row, copied, row_clipboard, messages, prompter);
+    return record(kind, row, row, {row, 0}, [&](GridModel& g) {
+        return Grid_Paste_Row(g, row, copied, row_clipboard, messages, prompter);
+    });
+}
+
+bool TopicEditor::edit_cell(TopicTableKind kind, GridCell cell, std::string text) {
+    GridModel& g = grid(kind);
+    if (cell.row < 1 || cell.row > g.last_row() || cell.column < 1 || cell.column >= g.column_count()) {
+        throw std::out_of_range("not a data cell of the grid");
+    }
+    if (g.cell(cell.row, cell.column) == text) return false;
+    return record(kind, cell.row, cell.row, cell, [&](GridModel& changed) {
+        changed.set_cell(cell.row, cell.column, std::move(text));
+        return true;
+    });
+}
+
+GridPasteOutcome TopicEditor::paste_block(TopicTableKind kind, GridCell at, std::string_view text,
+                                          const MessageTable& messages, Prompter& prompter) {
+    GridModel& g = grid(kind);
+    if (at.row < 1 || at.row > g.last_row()) throw std::out_of_range("paste outside the data cells");
+    // Only the rows the block reaches are kept for undo; a block too long is refused unchanged.
+    const std::size_t rows = std::max<std::size_t>(parse_tab_separated(text).size(), 1);
+    const std::size_t last = std::min(g.last_row(), at.row + rows - 1);
+    GridPasteOutcome outcome = GridPasteOutcome::Empty;
+    record(kind, at.row, last, at, [&](GridModel& changed) {
+        outcome = Grid_Paste_Block(changed, at, text, messages, prompter);
+        return outcome == GridPasteOutcome::Pasted;
+    });
+    return outcome;
+}
+
+bool TopicEditor::clear_cells(TopicTableKind kind, const GridBlock& block) {
+    const GridModel& g = grid(kind);
+    if (block.first_row < 1 || block.first_row > block.last_row || block.last_row > g.last_row()) {
+        throw std::out_of_range("grid block out of range");
+    }
+    return record(kind, block.first_row, block.last_row, block_first_cell(g, block),
+                  [&](GridModel& changed) { return clear_block(changed, block); });
+}
+
+void TopicEditor::import_table(TopicTableKind kind, const TopicTable& table) {
+    GridModel& g = grid(kind);
+    record(kind, 1, g.last_row(), {1, g.shown_data_columns().front()}, [&](GridModel& changed) {
+        fill_topic_grid(changed, table);
+        return true;
+    });
+}
+
+std::size_t TopicEditor::EditStep::bytes() const {
+    std::size_t total = sizeof(EditStep);
+    for (const auto* cells : {&before, &after}) {
+        for (const std::string& text : *cells) total += sizeof(std::string) + text.size();
+    }
+    return total;
+}
+
+namespace {
+
+std::vector<std::string> rows_of(const GridModel& grid, std::size_t first_row, std::size_t last_row) {
+    std::vector<std::string> cells;
+    cells.reserve((last_row - first_row + 1) * (grid.column_count() - 1));
+    for (std::size_t r = first_row; r <= last_row; ++r) {
+        for (std::size_t c = 1; c < grid.column_count(); ++c) cells.push_back(grid.cell(r, c));
+    }
+    return cells;
+}
+
+void put_rows(GridModel& grid, std::size_t first_row, const std::vector<std::string>& cells) {
+    const std::size_t columns = grid.column_count() - 1;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        grid.set_cell(first_row + i / columns, 1 + i % columns, cells[i]);
+    }
+}
+
+}  // namespace
+
+bool TopicEditor::record(TopicTableKind kind, std::size_t first_row, std::size_t last_row, GridCell cell,
+                         const std::function<bool(GridModel&)>& change) {
+    GridModel& g = grid(kind);
+    EditStep step{{kind, first_row, last_row, cell}, rows_of(g, first_row, last_row), {}};
+    if (!change(g)) return false;
+    step.after = rows_of(g, first_row, last_row);
+    if (step.after == step.before) return true;
+    redo_.clear();
+    undo_bytes_ += step.bytes();
+    undo_.push_back(std::move(step));
+    while (undo_.size() > 1 && (undo_.size() > kUndoSteps || undo_bytes_ > kUndoBytes)) {
+        undo_bytes_ -= undo_.front().bytes();
+        undo_.pop_front();
+    }
+    return true;
+}
+
+std::optional<TopicEditor::UndoneEdit> TopicEditor::replay(std::deque<EditStep>& from, std::deque<EditStep>& to,
+                                                           bool forward) {
+    if (from.empty()) return std::nullopt;
+    EditStep step = std::move(from.back());
+    from.pop_back();
+    put_rows(grid(step.place.kind), step.place.first_row, forward ? step.after : step.before);
+    const UndoneEdit place = step.place;
+    const std::size_t bytes = step.bytes();
+    if (forward) undo_bytes_ += bytes;
+    else undo_bytes_ -= bytes;
+    to.push_back(std::move(step));
+    return place;
+}
+
+std::optional<TopicEditor::UndoneEdit> TopicEditor::undo() { return replay(undo_, redo_, false); }
+
+std::optional<TopicEditor::UndoneEdit> TopicEditor::redo() { return replay(redo_, undo_, true); }
+
+void TopicEditor::clear_history() {
+    undo_.clear();
+    redo_.clear();
+    undo_bytes_ = 0;
+}
+
+std::optional<GridCell> TopicEditor::find(TopicTableKind kind, GridCell from, std::string_view text) const {
+    return find_next_cell(grid(kind), from, text);
 }
 
 TopicTables TopicEditor::tables() const {

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/message_text.h"
+#include "mqtt_topics/grid_clipboard.h"
 #include "mqtt_topics/grid_model.h"
+#include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {
@@ -65,7 +71,7 @@ public:
     bool confirm_discard(const MessageTable& messages, Prompter& prompter) const;
 
     // Row buttons, on a data row of the grid of the table kind. Each returns true when the
-    // grid changed.
+    // grid changed, and Delete, Insert and Paste Row are steps of undo.
     // Delete Row: asks 723 followed by the row number, No the default answer; Yes deletes.
     bool delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
                     Prompter& prompter);
@@ -77,6 +83,39 @@ public:
     // Paste Row: only a row copied from the same grid during this opening.
     bool paste_row(TopicTableKind kind, std::size_t row, const std::vector<std::string>& row_clipboard,
                    const MessageTable& messages, Prompter& prompter);
+
+    // The edits a user makes in the grids, each one step of undo: a cell typed or ticked, a
+    // template from the template dialog, a block pasted from the clipboard, the selected cells
+    // cleared, a table imported from a CSV file. Each returns true (the paste: Pasted) when
+    // the grid changed; a change that leaves every cell as it was is no step.
+    bool edit_cell(TopicTableKind kind, GridCell cell, std::string text);
+    GridPasteOutcome paste_block(TopicTableKind kind, GridCell at, std::string_view text,
+                                 const MessageTable& messages, Prompter& prompter);
+    bool clear_cells(TopicTableKind kind, const GridBlock& block);
+    void import_table(TopicTableKind kind, const TopicTable& table);
+
+    // Undo and redo of those edits and of the row buttons (Delete, Insert, Paste Row), for
+    // both grids in the order they were made; a new edit empties the redo steps, and each
+    // opening empties both. The outcome says which grid and rows changed and the cell that
+    // was current when the edit was made, for the view to show.
+    struct UndoneEdit {
+        TopicTableKind kind = TopicTableKind::Publish;
+        std::size_t first_row = 1;
+        std::size_t last_row = 1;
+        GridCell cell;
+        bool operator==(const UndoneEdit&) const = default;
+    };
+    std::optional<UndoneEdit> undo();
+    std::optional<UndoneEdit> redo();
+    bool can_undo() const { return !undo_.empty(); }
+    bool can_redo() const { return !redo_.empty(); }
+    // The steps kept: the oldest go first beyond this many, or beyond kUndoBytes of cell text.
+    static constexpr std::size_t kUndoSteps = 200;
+    static constexpr std::size_t kUndoBytes = 64u << 20;
+
+    // Find: the next cell after `from` in the grid of the kind that holds the text
+    // (find_next_cell), wrapping from the last row to the first.
+    std::optional<GridCell> find(TopicTableKind kind, GridCell from, std::string_view text) const;
 
     // The clipboard holds a row copied from the publish (Do_Copy_Pub) or subscribe (Do_Copy_Sub)
     // grid during this opening; at most one is true.
@@ -112,6 +151,25 @@ public:
     static FileSeen file_seen(const std::filesystem::path& file);
 
 private:
+    // One step of undo: the data cells of rows first_row to last_row of one grid, row by row,
+    // before and after the edit.
+    struct EditStep {
+        UndoneEdit place;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        std::size_t bytes() const;
+    };
+    // Runs the change on rows first_row to last_row of the grid and keeps it as a step when it
+    // returns true and a cell changed; returns what the change returned.
+    bool record(TopicTableKind kind, std::size_t first_row, std::size_t last_row, GridCell cell,
+                const std::function<bool(GridModel&)>& change);
+    std::optional<UndoneEdit> replay(std::deque<EditStep>& from, std::deque<EditStep>& to, bool forward);
+    void clear_history();
+
+    std::deque<EditStep> undo_;
+    std::deque<EditStep> redo_;
+    std::size_t undo_bytes_ = 0;
+
     GridModel pub_;
     GridModel sub_;
     GridModel pub_loaded_;

@@ -93,7 +93,7 @@ TEST_P(TopicRowChecks, FailWithTheMessageOfTheFirstFailingCheck) {
 }
 
 // A CSV import names the column of a failing row from the check's own result, so every check
-// (a new one too) points the user at the cell it found wrong.
+// (a new one too) points the user at the cell it found wrong; the row's first failure comes first.
 TEST_P(TopicRowChecks, TheImportNamesTheColumnTheCheckLookedAt) {
     const RowCase& c = GetParam();
     const MessageTable& messages = english_messages();
@@ -109,7 +109,8 @@ TEST_P(TopicRowChecks, TheImportNamesTheColumnTheCheckLookedAt) {
             continue;
         }
         EXPECT_EQ(std::string(table.columns()[check_topic_row(table, 0).column].attribute), c.column);
-        ASSERT_EQ(imported.errors.size(), 1u);
+        // Every failing check is listed, the first one first.
+        ASSERT_EQ(imported.errors.size(), check_topic_row_failures(table, 0).size());
         EXPECT_EQ(imported.errors[0].line, 2u);
         EXPECT_EQ(imported.errors[0].column, c.column);
         EXPECT_EQ(imported.errors[0].message, messages[message] + c.suffix);
@@ -235,6 +236,39 @@ TEST(TopicFileChecks, ReadTheFileAsTheEditorAndWordTheFailureAsItsErrorBox) {
     const TopicFileCheck damaged = check_topic_file(file, english_messages());
     EXPECT_EQ(damaged.status, TopicFileCheck::Status::Unreadable);
     EXPECT_NE(damaged.text.find("MQTT_Set_Topic.xml"), std::string::npos) << damaged.text;
+}
+
+}  // namespace
+}  // namespace tessera
+
+namespace tessera {
+namespace {
+
+// The import's list names every failing check of a row; the editor's box only the first.
+TEST(TopicRowFailures, EveryFailingCheckInTheOrderOfTheChecks) {
+    TopicTable table(TopicTableKind::Publish);
+    TopicRow row = table.empty_row();
+    row[publish_column::Topic] = "t";
+    row[publish_column::Mnemonic] = "bell\x07";
+    row[publish_column::QoS] = "5";
+    row[publish_column::DataType] = "Int";
+    row[publish_column::Dimension] = "3";
+    row[publish_column::Position] = "-1";
+    row[publish_column::Template] = "$";
+    row[publish_column::OnTimer] = "Y";
+    table.append_row(row);
+    std::vector<int> messages;
+    std::vector<std::size_t> columns;
+    for (const TopicCheckResult& r : check_topic_row_failures(table, 0)) {
+        messages.push_back(r.message);
+        columns.push_back(r.column);
+        EXPECT_EQ(r.row, 1u);
+    }
+    EXPECT_EQ(messages, (std::vector<int>{1350, 1240, 753, 756, 778, 789}));
+    EXPECT_EQ(columns, (std::vector<std::size_t>{publish_column::Mnemonic, publish_column::QoS,
+                                                 publish_column::Dimension, publish_column::Position,
+                                                 publish_column::Template, publish_column::Time}));
+    EXPECT_EQ(check_topic_row(table, 0).message, 1350);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_csv_import.h"
+#include "mqtt_topics/topic_grid.h"
 
 namespace tessera {
 namespace {
@@ -94,6 +96,66 @@ TEST(TopicCsvImport, FilesSavedByLibreOfficeCalcImportAsExported) {
         EXPECT_TRUE(r.ok()) << topic_csv_error_text(r.errors.front(), messages);
         EXPECT_EQ(topic_csv_text(r.table), exported_again);
     }
+}
+
+}  // namespace
+}  // namespace tessera
+
+namespace tessera {
+namespace {
+
+// The list of an import's errors: every failing check of a row, each line also naming the
+// record (a template with line breaks spans several lines of the file), and the grid cell a
+// click on it goes to.
+TEST(TopicCsvImportList, EveryFailingCheckOfARowWithItsRecordAndCell) {
+    MessageTable messages;
+    messages.Default_Messages();
+    const std::string file =
+        "Topic,QoS,DataType,Dimension,Position,Template,OnTimer,Time,IPAddress\r\n"
+        "ok/1,0,String,4,0,\"{\r\n\"\"v\"\": $VALUE$\r\n}\",N,,\r\n"  // lines 2 to 4: record 1
+        "bad/many,7,Float,2,1440,$VALUE,Y,0,\r\n"                      // line 5: record 2
+        "bad/type,1,,0,0,,,,\r\n"                                      // line 6: record 3
+        "bad/hidden,1,Int,4,0,,,,\x01\r\n";                            // line 7: record 4
+    const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish, messages);
+    std::vector<std::string> lines;
+    std::vector<std::optional<GridCell>> cells;
+    for (const TopicCsvError& e : read.errors) {
+        lines.push_back(topic_csv_import_error_text(read, e, messages));
+        cells.push_back(topic_csv_error_cell(read, e));
+    }
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "line 5 (row 2), column QoS: !! [MQTT Publish] QoS must be 0, 1 or 2",
+                  "line 5 (row 2), column Dimension: !! [MQTT Publish] Dimension must be equal to 4 or 8",
+                  "line 5 (row 2), column Position: !! [MQTT Publish] Position must be beetween 0 and 1439",
+                  "line 5 (row 2), column Template: !! [MQTT Publish] Template not Correct, Check the Keywords",
+                  "line 5 (row 2), column Time: !! [MQTT Publish] Time(ms) must be between 1 and 1000000000",
+                  // Without a data type the dimension has no rule yet: one line, not two.
+                  "line 6 (row 3), column DataType: !! [MQTT Publish] Data Type must be selected",
+                  "line 7 (row 4), column IPAddress: The text holds the character U+0001, which the topic file "
+                  "cannot hold",
+              }));
+    const auto at = [](std::size_t row, std::size_t field) {
+        return std::optional<GridCell>(GridCell{row, grid_column_of(field)});
+    };
+    EXPECT_EQ(cells, (std::vector<std::optional<GridCell>>{
+                         at(2, publish_column::QoS), at(2, publish_column::Dimension),
+                         at(2, publish_column::Position), at(2, publish_column::Template),
+                         at(2, publish_column::Time), at(3, publish_column::DataType),
+                         // IPAddress is not shown: the row's first shown column.
+                         at(4, publish_column::Topic)}));
+
+    // The lines of a record spanning several belong to it; the header line to none.
+    EXPECT_EQ(topic_csv_record_of_line(read, 1), 0u);
+    EXPECT_EQ(topic_csv_record_of_line(read, 3), 1u);
+    EXPECT_EQ(topic_csv_record_of_line(read, 5), 2u);
+
+    // A header's error keeps its words and points at no cell.
+    const TopicCsvRead header = import_topic_csv("Topic,Colour\r\na,0\r\n", TopicTableKind::Publish, messages);
+    ASSERT_FALSE(header.errors.empty());
+    EXPECT_EQ(topic_csv_import_error_text(header, header.errors.front(), messages),
+              topic_csv_error_text(header.errors.front(), messages));
+    EXPECT_EQ(topic_csv_error_cell(header, header.errors.front()), std::nullopt);
 }
 
 }  // namespace

@@ -366,3 +366,161 @@ TEST(TopicEditorSave, AnotherProgramHoldingTheProjectMakesTheSaveFailWithoutWrit
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+// Every data cell of a grid, to compare a grid with an earlier one.
+std::vector<std::string> data_of(const GridModel& g) {
+    std::vector<std::string> out;
+    for (std::size_t r = 1; r <= g.last_row(); ++r) {
+        for (std::size_t c = 1; c < g.column_count(); ++c) out.push_back(g.cell(r, c));
+    }
+    return out;
+}
+
+TopicTable publish_rows(int count, int first = 1) {
+    TopicTable t(Pub);
+    for (int n = first; n < first + count; ++n) t.append_row(full_publish_row(n));
+    return t;
+}
+
+// Each kind of edit undone and redone in turn, the grids compared as a whole after each step;
+// the steps of both grids in the order they were made.
+TEST(TopicEditorUndo, EveryEditIsOneStepThatUndoAndRedoReplayExactly) {
+    TempDir dir;
+    TopicEditor editor;
+    editor.open(dir / "none.xml");
+    RecordingPrompter prompter;
+    const auto& m = english_messages();
+    const std::size_t topic = grid_column_of(publish_column::Topic);
+    const std::size_t mnemonic = grid_column_of(publish_column::Mnemonic);
+    const std::size_t time = grid_column_of(publish_column::Time);
+
+    std::vector<std::vector<std::string>> pub_states{data_of(editor.grid(Pub))};
+    std::vector<std::vector<std::string>> sub_states{data_of(editor.grid(Sub))};
+    const auto keep = [&] {
+        pub_states.push_back(data_of(editor.grid(Pub)));
+        sub_states.push_back(data_of(editor.grid(Sub)));
+    };
+
+    editor.import_table(Pub, publish_rows(5));
+    keep();
+    EXPECT_TRUE(editor.edit_cell(Pub, {2, topic}, "typed"));
+    keep();
+    EXPECT_TRUE(editor.edit_cell(Sub, {1, grid_column_of(subscribe_column::Topic)}, "sub/typed"));
+    keep();
+    prompter.answer_next(true);
+    EXPECT_TRUE(editor.delete_row(Pub, 1, m, prompter));
+    keep();
+    EXPECT_TRUE(editor.insert_row(Pub, 3, m, prompter));
+    keep();
+    std::vector<std::string> clipboard;
+    editor.copy_row(Pub, 1, clipboard);  // no step: nothing changed
+    prompter.answer_next(true);          // row 4 holds data
+    EXPECT_TRUE(editor.paste_row(Pub, 4, clipboard, m, prompter));
+    keep();
+    prompter.answer_next(true);
+    EXPECT_EQ(editor.paste_block(Pub, {3, time}, "a\tb\r\nc\r\n", m, prompter), GridPasteOutcome::Pasted);
+    keep();
+    EXPECT_TRUE(editor.clear_cells(Pub, GridBlock{1, 2, 0, 11}));
+    keep();
+    ASSERT_EQ(pub_states.size(), 9u);
+
+    // Undone one by one back to the opening, then redone to the end.
+    for (std::size_t i = pub_states.size() - 1; i > 0; --i) {
+        SCOPED_TRACE("undo to state " + std::to_string(i - 1));
+        ASSERT_TRUE(editor.undo());
+        EXPECT_EQ(data_of(editor.grid(Pub)), pub_states[i - 1]);
+        EXPECT_EQ(data_of(editor.grid(Sub)), sub_states[i - 1]);
+    }
+    EXPECT_FALSE(editor.can_undo());
+    EXPECT_FALSE(editor.undo());
+    for (std::size_t i = 1; i < pub_states.size(); ++i) {
+        SCOPED_TRACE("redo to state " + std::to_string(i));
+        ASSERT_TRUE(editor.redo());
+        EXPECT_EQ(data_of(editor.grid(Pub)), pub_states[i]);
+        EXPECT_EQ(data_of(editor.grid(Sub)), sub_states[i]);
+    }
+    EXPECT_FALSE(editor.redo());
+
+    // What an undo reports: the grid, the rows changed and the cell current at the edit.
+    const auto cleared = editor.undo();
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(*cleared, (TopicEditor::UndoneEdit{Pub, 1, 2, {1, topic}}));
+    editor.undo();  // the paste
+    editor.undo();  // Paste Row
+    const auto inserted = editor.undo();
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->first_row, 3u);
+    EXPECT_EQ(inserted->last_row, 1024u);
+    editor.undo();  // Delete Row
+    const auto sub_edit = editor.undo();
+    ASSERT_TRUE(sub_edit);
+    EXPECT_EQ(sub_edit->kind, Sub);
+
+    // A new edit drops the steps undone; the mnemonic is untouched by the steps before.
+    EXPECT_TRUE(editor.can_redo());
+    EXPECT_TRUE(editor.edit_cell(Pub, {5, mnemonic}, "new"));
+    EXPECT_FALSE(editor.can_redo());
+}
+
+TEST(TopicEditorUndo, RefusedOrUnchangedEditsAreNoStepsAndEachOpeningStartsWithout) {
+    TempDir dir;
+    TopicEditor editor;
+    editor.open(dir / "none.xml");
+    RecordingPrompter prompter;
+    const auto& m = english_messages();
+    const std::size_t topic = grid_column_of(publish_column::Topic);
+
+    EXPECT_FALSE(editor.edit_cell(Pub, {1, topic}, ""));  // the same text
+    EXPECT_FALSE(editor.clear_cells(Pub, GridBlock{1, 3, 0, 2}));  // already empty
+    prompter.answer_next(false);
+    EXPECT_FALSE(editor.delete_row(Pub, 1, m, prompter));  // No
+    EXPECT_FALSE(editor.paste_row(Pub, 1, {}, m, prompter));  // nothing copied: refused
+    EXPECT_EQ(editor.paste_block(Pub, {1024, topic}, "a\r\nb\r\n", m, prompter), GridPasteOutcome::Refused);
+    EXPECT_EQ(editor.paste_block(Pub, {1, topic}, "", m, prompter), GridPasteOutcome::Empty);
+    EXPECT_FALSE(editor.can_undo());
+    EXPECT_THROW(editor.edit_cell(Pub, {0, topic}, "header"), std::out_of_range);
+    EXPECT_THROW(editor.edit_cell(Pub, {1, 0}, "7"), std::out_of_range);
+
+    EXPECT_TRUE(editor.edit_cell(Pub, {1, topic}, "a"));
+    EXPECT_TRUE(editor.can_undo());
+    editor.open(dir / "none.xml");
+    EXPECT_FALSE(editor.can_undo());
+    EXPECT_FALSE(editor.can_redo());
+}
+
+TEST(TopicEditorUndo, AnUndoneEditCountsAsNoChangeForCancel) {
+    TempDir dir;
+    TopicEditor editor;
+    editor.open(dir / "none.xml");
+    editor.import_table(Pub, publish_rows(3));
+    EXPECT_TRUE(editor.changed());
+    editor.undo();
+    EXPECT_FALSE(editor.changed());
+    editor.redo();
+    EXPECT_TRUE(editor.changed());
+}
+
+TEST(TopicEditorUndo, OldStepsGoFirstBeyondTheLimit) {
+    TopicEditor editor;
+    const std::size_t topic = grid_column_of(publish_column::Topic);
+    for (std::size_t i = 0; i < TopicEditor::kUndoSteps + 5; ++i) {
+        editor.edit_cell(Pub, {1, topic}, "v" + std::to_string(i));
+    }
+    std::size_t steps = 0;
+    while (editor.undo()) ++steps;
+    EXPECT_EQ(steps, TopicEditor::kUndoSteps);
+    EXPECT_EQ(editor.grid(Pub).cell(1, topic), "v4");  // the value before the oldest step kept
+}
+
+TEST(TopicEditorFind, FindsOnTheGridOfTheKindOnly) {
+    TopicEditor editor;
+    editor.grid(Sub).set_cell(700, grid_column_of(subscribe_column::Mnemonic), "Pump 7");
+    EXPECT_EQ(editor.find(Pub, {1, 1}, "pump"), std::nullopt);
+    EXPECT_EQ(editor.find(Sub, {1, 1}, "pump"), (GridCell{700, grid_column_of(subscribe_column::Mnemonic)}));
+}
+
+}  // namespace
+}  // namespace tessera
