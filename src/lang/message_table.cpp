@@ -52,8 +52,8 @@ std::string MessageTable::text(const MessageText& message) const {
     return composed;
 }
 
-void Load_Language(MessageTable& table, const fs::path& language_folder,
-                   std::string& current_language) {
+std::optional<MessageText> Load_Language(MessageTable& table, const fs::path& language_folder,
+                                         std::string& current_language) {
     table.Default_Messages();
     std::error_code ec;
     const fs::path chosen = language_folder / (current_language + ".lng");
@@ -61,13 +61,19 @@ void Load_Language(MessageTable& table, const fs::path& language_folder,
     const bool plain_name = !current_language.empty() &&
                             current_language.find_first_of("/\\") == std::string::npos &&
                             current_language != "..";
+    std::optional<MessageText> refusal;
     if (plain_name && fs::is_regular_file(chosen, ec)) {
-        table.Read_Language_File(chosen);
-        return;
+        try {
+            table.apply_language_text(read_file_bytes(chosen));
+            return std::nullopt;
+        } catch (const ProjectError& e) {
+            refusal = e.message();  // the language the user named is not the one shown
+        }
     }
     current_language = "English";
     const fs::path english = language_folder / "English.lng";
     if (fs::is_regular_file(english, ec)) table.Read_Language_File(english);
+    return refusal;
 }
 
 }  // namespace tessera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +38,11 @@ private:
 };
 
 // Rebuilds the table from the defaults and applies the language file of current_language
-// from language_folder. When that file does not exist, current_language becomes "English"
-// and English.lng is applied if present.
-void Load_Language(MessageTable& table, const std::filesystem::path& language_folder,
-                   std::string& current_language);
+// from language_folder. When that file does not exist or cannot be read (a file over 64 MB,
+// one the user may not read), current_language becomes "English" and English.lng is applied
+// if present; for a file that exists but cannot be read the reason naming the file comes
+// back, so a choice of that language can be refused with it.
+std::optional<MessageText> Load_Language(MessageTable& table, const std::filesystem::path& language_folder,
+                                         std::string& current_language);
 
 }  // namespace tessera

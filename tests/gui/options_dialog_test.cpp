@@ -3,6 +3,7 @@
 // 127.0.0.1 (the window keeps answering while it waits), and the main window's timer.
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,6 +12,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +70,28 @@ public:
         return CurlHttpGet().get(quick, stop);
     }
     std::atomic<int> calls{0};
+};
+
+// A maker's site that answers only when the test lets it, so a check can be held running.
+class GatedHttp final : public HttpGet {
+public:
+    HttpReply get(const HttpRequest&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        open_.wait(lock, stop, [this] { return released_; });
+        return HttpReply{true, "VER. 9.999", ""};
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        open_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any open_;
+    bool released_ = false;
 };
 
 struct MakerAt {
@@ -133,7 +158,7 @@ private slots:
         TFSoftOptions& d = rig.app->options_dialog();
         d.show();
         rig.prompter.answer_next(false);
-        QTest::mouseClick(child<QLabel>(&d, "L_L1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&d, "L_L1"), Qt::LeftButton);
         QCOMPARE(rig.prompter.texts(), QStringList{"Do you want to change the Language from English to Deutsch?"});
         QCOMPARE(d.Language_In_Use(), std::string("English"));
         QCOMPARE(text_of(&w, "L_Begin"), QString("Begin"));
@@ -198,7 +223,7 @@ private slots:
         TFTesseraFirmWare& w = rig.start();
         auto done = when_modal([&](QWidget* d) {
             rig.prompter.answer_next(true);
-            QTest::mouseClick(child<QLabel>(d, "L_L1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "L_L1"), Qt::LeftButton);
             for (const char* box : {"CB_En_Con", "CB_Update", "CB_Soft_Set_Jump_Table", "CB_DoubleClick_Auto_Size"}) {
                 tick(d, box);
             }
@@ -315,6 +340,92 @@ private slots:
         QCOMPARE(server.requests().size(), std::size_t{1});
         QVERIFY(check->isEnabled());
         d.reject();
+    }
+
+    // A result that arrives after the dialog was closed and opened again belongs to the
+    // showing that asked: the new showing stays without it.
+    void aCheckResultBelongsToTheShowingThatAsked() {
+        ProgramFolder home;
+        AppState state;
+        Form_Create(state, home.path());
+        state.settings.Opt_Internet = state.settings.Opt_Update = true;
+        QtRecordingPrompter prompter;
+        auto http = std::make_unique<GatedHttp>();
+        GatedHttp& gate = *http;
+        Application app(state, prompter, std::move(http));
+        TFSoftOptions& d = app.options_dialog();
+        d.show();
+        child<QTabWidget>(&d, "PC_Options")->setCurrentIndex(1);
+        QTest::mouseClick(child<QPushButton>(&d, "Btn_Check_Update"), Qt::LeftButton);
+        QVERIFY(shown(&d, "LL_Check_Update"));
+        d.reject();
+        d.show();
+        QVERIFY(!shown(&d, "LL_Check_Update"));
+        gate.release();
+        QTRY_VERIFY(!app.version_checker().running());
+        QVERIFY(!shown(&d, "LL_Check_Update"));
+        QVERIFY(child<QPushButton>(&d, "Btn_Check_Update")->isEnabled());
+        // A check asked in this showing shows its result.
+        QTest::mouseClick(child<QPushButton>(&d, "Btn_Check_Update"), Qt::LeftButton);
+        QTRY_VERIFY(!app.version_checker().running());
+        QVERIFY(shown(&d, "LL_Check_Update"));
+        QVERIFY(text_of(&d, "LL_Check_Update").contains("New Version Available"));
+        d.reject();
+    }
+
+    // A language file the program would not read (over 64 MB) is refused when chosen, with the
+    // reason naming the file: no question, the texts stay, OK keeps the language as it was.
+    void aLanguageFileOver64MbIsRefusedOnSelection() {
+        AppRig rig;
+        ship_german(rig.home);
+        write_bytes(rig.home / "LANGUAGE" / "Huge.lng", "STR0015 = Riesig\r\n");
+        fs::resize_file(rig.home / "LANGUAGE" / "Huge.lng", 64u * 1024u * 1024u + 1u);
+        TFTesseraFirmWare& w = rig.start();
+        TFSoftOptions& d = rig.app->options_dialog();
+        d.show();
+        QCOMPARE(text_of(&d, "L_L2"), QString("Huge"));
+        QTest::mouseClick(child<QPushButton>(&d, "L_L2"), Qt::LeftButton);
+        QCOMPARE(rig.prompter.texts().size(), 1);
+        QVERIFY2(rig.prompter.texts()[0].contains("Huge.lng"), qPrintable(rig.prompter.texts()[0]));
+        QCOMPARE(d.Language_In_Use(), std::string("English"));
+        QCOMPARE(text_of(&w, "Btn_New"), QString("New Configuration"));
+        QTest::mouseClick(child<QPushButton>(&d, "Btn_OK"), Qt::LeftButton);
+        QCOMPARE(rig.state.settings.Current_Language, std::string("English"));
+        // One that can be read is still taken, with the keyboard too.
+        d.show();
+        rig.prompter.answer_next(true);
+        auto* deutsch = child<QPushButton>(&d, "L_L1");
+        deutsch->setFocus();
+        QTest::keyClick(deutsch, Qt::Key_Return);
+        QCOMPARE(d.Language_In_Use(), std::string("Deutsch"));
+        d.reject();
+        w.close();
+    }
+
+    // The language entries are buttons (a screen reader says so) named by their language, and
+    // the style shows which one has the focus.
+    void languageEntriesAreButtonsThatShowTheirFocus() {
+        AppRig rig;
+        ship_german(rig.home);
+        rig.start();
+        TFSoftOptions& d = rig.app->options_dialog();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* entry = child<QPushButton>(&d, "L_L1");
+        QCOMPARE(entry->accessibleName(), QString("Deutsch"));
+        QCOMPARE(entry->focusPolicy(), Qt::StrongFocus);
+        QWidget* before = entry->previousInFocusChain();
+        before->setFocus();
+        const QImage without_focus = entry->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(entry->hasFocus());
+        QVERIFY(entry->grab().toImage() != without_focus);
+        rig.prompter.answer_next(false);
+        QTest::keyClick(entry, Qt::Key_Space);
+        QCOMPARE(rig.prompter.texts(), QStringList{"Do you want to change the Language from English to Deutsch?"});
+        d.reject();
+        rig.window->close();
     }
 
     void timerTicksAtOneMinuteThenEveryTwoHours() {

@@ -190,5 +190,25 @@ TEST(LoadLanguage, WithoutAnyFileTheDefaultsStandAndEveryLoadStartsFromThem) {
     EXPECT_EQ(t.size(), 5300u);
 }
 
+// A language file the program does not read (over 64 MB) is not the language shown: English
+// stands, and the reason naming the file comes back for the one who chose it.
+TEST(LoadLanguage, AFileThatCannotBeReadFallsBackToEnglishWithTheReason) {
+    TempDir dir;
+    write_bytes(dir / "Huge.lng", "STR0015 = Riesig\n");
+    std::filesystem::resize_file(dir / "Huge.lng", 64u * 1024u * 1024u + 1u);
+    write_bytes(dir / "Deutsch.lng", "STR0015 = Neue Konfiguration\n");
+    MessageTable t;
+    std::string language = "Huge";
+    const std::optional<MessageText> refusal = Load_Language(t, dir.path(), language);
+    EXPECT_EQ(language, "English");
+    EXPECT_EQ(t[15], "New Configuration");
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(t.text(*refusal).find("Huge.lng"), std::string::npos) << t.text(*refusal);
+    language = "Deutsch";
+    EXPECT_FALSE(Load_Language(t, dir.path(), language));
+    language = "Missing";
+    EXPECT_FALSE(Load_Language(t, dir.path(), language)) << "a missing file is an expected absence";
+}
+
 }  // namespace
 }  // namespace tessera

@@ -63,8 +63,9 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
     content_layout->setContentsMargins(6, 6, 6, 6);
     content_layout->addWidget(pc_options_);
 
-    // Language: six slots in two columns, each a flag and a name; both take a click, the
-    // name also Enter or the space bar.
+    // Language: six slots in two columns, each a flag and a name; both take a click. The name
+    // is a button (a screen reader says "button", the style shows its focus), pressed also
+    // with Return, Enter or the space bar.
     l_sel_lang_ = plain_label(ts_language_, QStringLiteral("L_Sel_Lang"));
     auto* slot_grid = new QGridLayout;
     slot_grid->setHorizontalSpacing(12);
@@ -75,14 +76,17 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
         i_l_[k]->setScaledContents(true);
         i_l_[k]->setCursor(Qt::PointingHandCursor);
         i_l_[k]->installEventFilter(this);
-        l_l_[k] = plain_label(ts_language_, QStringLiteral("L_L%1").arg(k + 1));
+        l_l_[k] = new QPushButton(ts_language_);
+        l_l_[k]->setObjectName(QStringLiteral("L_L%1").arg(k + 1));
+        l_l_[k]->setAutoDefault(false);
         l_l_[k]->setCursor(Qt::PointingHandCursor);
         l_l_[k]->setFocusPolicy(Qt::StrongFocus);
         l_l_[k]->installEventFilter(this);
+        connect(l_l_[k], &QPushButton::clicked, this, [this, k] { LangClick(k + 1); });
         const int row = k % 3;
         const int column = (k / 3) * 2;
         slot_grid->addWidget(i_l_[k], row, column);
-        slot_grid->addWidget(l_l_[k], row, column + 1);
+        slot_grid->addWidget(l_l_[k], row, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
     }
     slot_grid->setColumnStretch(1, 1);
     slot_grid->setColumnStretch(3, 1);
@@ -185,6 +189,7 @@ void TFSoftOptions::Set_Lang() {
 }
 
 void TFSoftOptions::FormShow() {
+    ++showing_;
     language_in_use_ = state_.settings.Current_Language;
     Create_Lang_List();
     Update_CheckBox();
@@ -213,7 +218,8 @@ void TFSoftOptions::Update_Lang_Page(int page_number) {
         const LanguagePage::Slot& slot = p.slot[k];
         const bool visible = !slot.name.empty();
         l_l_[k]->setVisible(visible);
-        l_l_[k]->setText(to_qstring(slot.name));
+        l_l_[k]->setText(to_qstring(slot.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        l_l_[k]->setAccessibleName(to_qstring(slot.name));
         QPixmap flag;
         if (visible && !slot.picture.empty()) flag.load(to_qstring(path_to_utf8(slot.picture)));
         i_l_[k]->setPixmap(flag);
@@ -234,11 +240,19 @@ void TFSoftOptions::LangClick(int slot) {
     const long i = static_cast<long>(show_page_ - 1) * LanguagePage::kSlots + slot - 1;
     if (slot < 1 || slot > LanguagePage::kSlots || i < 0 || i >= static_cast<long>(sl_languages_.size())) return;
     const std::string name = language_name(sl_languages_[static_cast<std::size_t>(i)]);
-    if (!prompter_.question(language_switch_question(state_, language_in_use_, name))) return;
-    language_in_use_ = name;
-    // The table changes now; the program's language only with OK.
+    // A file the program cannot read (over 64 MB, not readable) is refused before the
+    // question, with the reason naming it; nothing changes.
+    MessageTable chosen;
     std::string switched = name;
-    Load_Language(state_.messages, state_.Language_Folder, switched);
+    if (const std::optional<MessageText> refusal = Load_Language(chosen, state_.Language_Folder, switched)) {
+        prompter_.error(state_.messages.text(*refusal));
+        return;
+    }
+    if (!prompter_.question(language_switch_question(state_, language_in_use_, name))) return;
+    // The table changes now; the program's language only with OK. A file gone meanwhile
+    // gives English, and English is what OK then keeps.
+    language_in_use_ = switched;
+    state_.messages = std::move(chosen);
     if (change_language_) change_language_();
     show_selected_language();
 }
@@ -253,7 +267,8 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
     ll_check_update_->setTextFormat(Qt::PlainText);
     ll_check_update_->setText(to_qstring(state_.msg(322)));
     ll_check_update_->show();
-    checker_.request(this, [this](const VersionCheckResult& result) {
+    checker_.request(this, [this, asked_in = showing_](const VersionCheckResult& result) {
+        if (asked_in != showing_) return;  // the dialog was closed and opened again meanwhile
         if (result.newer) {
             ll_check_update_->setTextFormat(Qt::RichText);
             ll_check_update_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -282,15 +297,14 @@ void TFSoftOptions::Btn_OKClick() {
 
 bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event) {
     for (int k = 0; k < 6; ++k) {
-        if (watched != i_l_[k] && watched != l_l_[k]) continue;
-        if (event->type() == QEvent::MouseButtonRelease &&
+        if (watched == i_l_[k] && event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             LangClick(k + 1);
             return true;
         }
-        if (event->type() == QEvent::KeyPress) {
+        if (watched == l_l_[k] && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 LangClick(k + 1);
                 return true;
             }

@@ -60,6 +60,7 @@ private:
     std::vector<std::string> sl_languages_;
     int show_page_ = 1;
     std::string language_in_use_;
+    int showing_ = 0;  // counts the showings: a check's result belongs to the one that asked
 
     QTabWidget* pc_options_ = nullptr;
     QWidget* ts_language_ = nullptr;
@@ -67,7 +68,7 @@ private:
     QWidget* ts_soft_settings_ = nullptr;
     QLabel* l_sel_lang_ = nullptr;
     QLabel* i_l_[6] = {};
-    QLabel* l_l_[6] = {};
+    QPushButton* l_l_[6] = {};  // buttons: a screen reader announces them so, Return and Space press them
     QPushButton* btn_prev_ = nullptr;
     QPushButton* btn_next_ = nullptr;
     QLabel* l_page_lang_ = nullptr;
