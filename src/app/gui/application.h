@@ -15,6 +15,7 @@ class TFParGen;
 class TFSoftOptions;
 class TFTopicTemplate;
 class VersionChecker;
+class WatchButton;
 class TFTesseraFirmWare;
 
 // The configurator's windows: the main window and every dialog its steps open, each created
@@ -38,6 +39,9 @@ public:
     VersionChecker& version_checker() const { return *checker_; }
     TFMQTT_Set_Topic& topic_editor() const { return *topic_editor_; }
     TFTopicTemplate& topic_template() const { return *topic_template_; }
+    // The "Watch" buttons of the topic editor and of the update dialog, with their windows.
+    WatchButton& topic_editor_watch() const { return *editor_watch_; }
+    WatchButton& update_watch() const { return *update_watch_; }
 
 private:
     std::unique_ptr<TFTesseraFirmWare> window_;
@@ -49,6 +53,8 @@ private:
     VersionChecker* checker_ = nullptr;
     TFMQTT_Set_Topic* topic_editor_ = nullptr;
     TFTopicTemplate* topic_template_ = nullptr;
+    WatchButton* editor_watch_ = nullptr;
+    WatchButton* update_watch_ = nullptr;
 };
 
 }  // namespace tessera

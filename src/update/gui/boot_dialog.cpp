@@ -393,6 +393,7 @@ void TFBoot::updater_finished(const LaunchOutcome& outcome) {
         // The device now runs these images: they are what the next update is compared with.
         gui::run_guarded(prompter_, state_.messages, [&] { keep_sent_images(state_.Project_Folder); });
         show_sent_comparison();
+        emit update_succeeded();
     }
     if (outcome.state == LaunchOutcome::State::NotStarted) prompter_.error(line);
     // Input already on its way (a click on Btn_Update as the progress window went) still meets

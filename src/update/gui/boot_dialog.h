@@ -86,6 +86,10 @@ public:
     // True while the reachability check or the updater runs.
     bool busy() const { return busy_; }
 
+signals:
+    // The updater ended without an error: the device runs the images just sent.
+    void update_succeeded();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Return never starts an update: this dialog has no default button. It presses a focused
