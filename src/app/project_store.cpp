@@ -104,6 +104,18 @@ bool is_windows_device_name(const std::string& name) {
 
 }  // namespace
 
+ProjectArgument find_project_argument(const std::string& argument, const fs::path& projects_folder) {
+    const fs::path given = utf8_to_path(argument);
+    std::error_code ec;
+    if (argument.empty() || fs::symlink_status(given, ec).type() != fs::file_type::not_found ||
+        !is_valid_project_name(argument) || projects_folder.empty()) {
+        return {given, false};
+    }
+    const fs::path named = projects_folder / given;
+    if (!fs::is_directory(named, ec)) return {given, false};
+    return {named, true};
+}
+
 bool is_valid_project_name(const std::string& name) {
     if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
     // Windows drops blanks at either end and a dot at the end of a folder name: such a name

@@ -28,6 +28,16 @@ bool is_valid_project_name(const std::string& name);
 // or rule failed. Empty for a valid (or an empty) name.
 MessageRef project_name_problem(const std::string& name);
 
+// What a command-line argument naming a project stands for: the path as given when anything
+// exists there (a folder where the command runs wins); else, when it is a valid project name
+// and projects_folder holds a folder of that name, that folder ("Line 1" for
+// PROJECTS/Line 1). Otherwise the path as given, which the command then reports as missing.
+struct ProjectArgument {
+    std::filesystem::path folder;
+    bool in_projects = false;  // found in projects_folder, not where the command runs
+};
+ProjectArgument find_project_argument(const std::string& argument, const std::filesystem::path& projects_folder);
+
 // Creates the project folder and its bin folder and makes the project active. Returns 0 on
 // success, otherwise the message index to show: 107 empty name, 105 a name that is not a
 // single valid folder name or a folder that cannot be created (a file of that name, too),

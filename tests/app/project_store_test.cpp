@@ -263,5 +263,37 @@ TEST_F(StoreFixture, RestoreKeepsOnlyAnExistingSingleFolderName) {
     }
 }
 
+// A command's project argument: what exists where the command runs comes first; a project
+// name is looked up in PROJECTS only when nothing is there, and only as a valid name.
+TEST(FindProjectArgument, TakesTheGivenPathFirstThenAProjectOfThatName) {
+    TempDir dir;
+    const fs::path projects = dir / "PROJECTS";
+    fs::create_directories(projects / "Line 1");
+    fs::create_directories(projects / "Here");
+    fs::create_directories(dir / "work" / "Here");
+    write_bytes(projects / "File", "x");
+    const fs::path work = dir / "work";
+    struct Case {
+        std::string argument;
+        fs::path folder;
+        bool in_projects;
+    } const cases[] = {
+        {path_to_utf8(projects / "Line 1"), projects / "Line 1", false},  // a path that exists
+        {path_to_utf8(work / "Here"), work / "Here", false},              // wins over PROJECTS/Here
+        {"Line 1", projects / "Line 1", true},                            // a name, found in PROJECTS
+        {"Missing", "Missing", false},                                    // neither: as given
+        {"File", "File", false},                                          // not a folder in PROJECTS
+        {"Line 1/", "Line 1/", false},                                    // not a valid name
+        {"../PROJECTS/Line 1", "../PROJECTS/Line 1", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        const ProjectArgument found = find_project_argument(c.argument, projects);
+        EXPECT_EQ(found.folder, c.folder) << c.argument;
+        EXPECT_EQ(found.in_projects, c.in_projects) << c.argument;
+    }
+    EXPECT_FALSE(find_project_argument("Line 1", fs::path()).in_projects) << "no program folder, no lookup";
+}
+
 }  // namespace
 }  // namespace tessera

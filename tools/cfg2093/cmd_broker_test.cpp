@@ -11,6 +11,7 @@
 #include "broker/report_text.h"
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
@@ -68,7 +69,7 @@ int run_broker_test(const std::vector<std::string>& args, std::ostream& out, std
     if (!parse_options(args, options, err)) return kCannotRead;
     // The time limit covers reading the project and its TLS texts too.
     options.test.started = broker::Deadline::Clock::now();
-    const std::filesystem::path folder = utf8_to_path(options.project);
+    const std::filesystem::path folder = project_folder_argument(options.project, "broker-test", err);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "The project folder \"" << options.project << "\" does not exist\n";

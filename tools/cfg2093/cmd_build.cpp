@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "command.h"
+#include "project_argument.h"
 #include "per_folder.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -28,7 +29,7 @@ std::string one_line(std::string text) {
 }
 
 int build_one(const std::string& folder_arg, std::ostream& err) {
-    const std::filesystem::path folder = utf8_to_path(folder_arg);
+    const std::filesystem::path folder = project_folder_argument(folder_arg, "build", err);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "cfg2093 build: the project folder \"" << one_line(folder_arg) << "\" does not exist\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "project_argument.h"
 #include "per_folder.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -31,7 +32,7 @@ constexpr int kCheckFailed = 1;
 constexpr int kCannotRead = 2;
 
 int check_one(const std::string& folder_arg, bool strict, std::ostream& err) {
-    const std::filesystem::path folder = utf8_to_path(folder_arg);
+    const std::filesystem::path folder = project_folder_argument(folder_arg, "check", err);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "The project folder \"" << folder_arg << "\" does not exist\n";

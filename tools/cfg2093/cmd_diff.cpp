@@ -10,6 +10,7 @@
 
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/paths.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_table.h"
@@ -91,8 +92,8 @@ int run_diff(const std::vector<std::string>& command_args, std::ostream& out, st
     }
     ProjectDiff diff;
     try {
-        const DiffSide before = read_diff_side(utf8_to_path(args[0]));
-        const DiffSide after = read_diff_side(utf8_to_path(args[1]));
+        const DiffSide before = read_diff_side(project_folder_argument(args[0], "diff", err));
+        const DiffSide after = read_diff_side(project_folder_argument(args[1], "diff", err));
         diff = diff_sides(before, after);
     } catch (const std::exception& e) {
         err << "cfg2093 diff: " << printable_text(e.what()) << "\n";

@@ -11,6 +11,7 @@
 
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
@@ -71,7 +72,7 @@ int run_get(const std::vector<std::string>& command_args, std::ostream& out, std
         err << "Usage: cfg2093 get PROJECT_DIR [KEY...] [--json] [--show-secrets] | get --keys [--json]\n";
         return kCannotRead;
     }
-    const fs::path folder = utf8_to_path(args[0]);
+    const fs::path folder = project_folder_argument(args[0], "get", err);
     std::vector<pargen::FieldId> fields;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto id = pargen::find_field(args[i]);

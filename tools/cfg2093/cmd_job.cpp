@@ -8,6 +8,7 @@
 
 #include "app/program_folder.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "mqtt_topics/split_ip_address.h"
@@ -52,8 +53,8 @@ std::optional<std::string> parse(const std::vector<std::string>& args, JobArgume
 }
 
 // The absolute project folder without a trailing separator, as the configurator derives it.
-fs::path project_folder_of(const std::string& dir) {
-    fs::path folder = fs::absolute(utf8_to_path(dir)).lexically_normal();
+fs::path project_folder_of(const std::string& dir, std::ostream& err) {
+    fs::path folder = fs::absolute(project_folder_argument(dir, "job", err)).lexically_normal();
     if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path()) {
         folder = folder.parent_path();
     }
@@ -87,7 +88,7 @@ int run(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostrea
         err << "cfg2093 job: --read-back must be 0 or 1, not \"" << read_back << "\"\n";
         return 2;
     }
-    const fs::path project = project_folder_of(a.project_dir);
+    const fs::path project = project_folder_of(a.project_dir, err);
     std::error_code ec;
     if (!fs::is_directory(project, ec)) {
         err << "cfg2093 job: the project folder \"" << path_to_utf8(project) << "\" does not exist\n";

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "command.h"
+#include "project_argument.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "messages/message_fill_in.h"
@@ -69,7 +70,7 @@ int run_map(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << kUsage;
         return kCannotRead;
     }
-    const std::filesystem::path folder = utf8_to_path(folders[0]);
+    const std::filesystem::path folder = project_folder_argument(folders[0], "map", err);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "cfg2093 map: the project folder \"" << one_line(folders[0]) << "\" does not exist\n";

@@ -12,6 +12,7 @@
 #include "app/project_store.h"
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_files.h"
@@ -53,7 +54,7 @@ int run_new(const std::vector<std::string>& args, std::ostream&, std::ostream& e
     };
     std::vector<Copy> copies;
     if (from) {
-        const ProjectFiles source = project_files(utf8_to_path(*from));
+        const ProjectFiles source = project_files(project_folder_argument(*from, "new", err));
         std::error_code ec;
         if (!fs::is_directory(source.folder, ec)) {
             err << "cfg2093 new: the project folder \"" << printable_text(*from) << "\" does not exist\n";

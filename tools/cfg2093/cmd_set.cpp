@@ -9,6 +9,7 @@
 
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -81,7 +82,7 @@ int run_set(const std::vector<std::string>& args, std::ostream&, std::ostream& e
         err << "Usage: cfg2093 set PROJECT_DIR KEY=VALUE... [--from-file KEY=PATH]...\n";
         return kCannotRead;
     }
-    const ProjectFiles files = project_files(utf8_to_path(project));
+    const ProjectFiles files = project_files(project_folder_argument(project, "set", err));
     std::error_code ec;
     if (!fs::is_directory(files.folder, ec)) {
         err << "cfg2093 set: the project folder \"" << printable_text(project) << "\" does not exist\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "project_argument.h"
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -153,7 +154,7 @@ int run_import(const Arguments& a, TopicTables tables, const std::filesystem::pa
 int run_topics(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::optional<Arguments> a = parse(args, err);
     if (!a) return kCannotRead;
-    const std::filesystem::path folder = utf8_to_path(a->project);
+    const std::filesystem::path folder = project_folder_argument(a->project, "topics", err);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "cfg2093 topics: the project folder \"" << one_line(a->project) << "\" does not exist\n";

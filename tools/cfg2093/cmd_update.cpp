@@ -13,6 +13,7 @@
 #include "app/program_folder.h"
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/paths.h"
@@ -90,7 +91,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     state.Program_Folder = resolve_program_folder();
     state.Master_Folder = state.Program_Folder / "MASTER";
     state.Projects_Folder = state.Program_Folder / "PROJECTS";
-    fs::path project = fs::absolute(utf8_to_path(a.project_dir)).lexically_normal();
+    fs::path project = fs::absolute(project_folder_argument(a.project_dir, "update", err)).lexically_normal();
     if (!project.has_filename() && project.has_parent_path()) project = project.parent_path();
     std::error_code ec;
     if (!fs::is_directory(project, ec)) {

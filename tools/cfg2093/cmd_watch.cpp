@@ -12,6 +12,7 @@
 #include "broker/watch_session.h"
 #include "cli_text.h"
 #include "command.h"
+#include "project_argument.h"
 #include "common/paths.h"
 #include "common/printable_text.h"
 #include "common/project_error.h"
@@ -70,7 +71,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
 int run_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
     if (!parse_options(args, options, err)) return kCannotWatch;
-    const std::filesystem::path folder = utf8_to_path(options.project);
+    const std::filesystem::path folder = project_folder_argument(options.project, "watch", err);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "The project folder \"" << printable_text(options.project) << "\" does not exist\n";
