@@ -122,4 +122,12 @@ std::optional<int> Grid_Header_Auto_Size(const GridModel& grid, GridCell clicked
     return widest + kAutoSizeMargin;
 }
 
+int header_fit_width(const GridModel& grid, std::size_t column,
+                     const std::function<int(std::string_view)>& text_width, int margin) {
+    const GridColumn& c = grid.column(column);
+    const std::string& caption = grid.cell(0, column);
+    if (caption.empty()) return c.width;
+    return std::max(c.width, text_width(caption) + margin);
+}
+
 }  // namespace tessera

@@ -80,4 +80,10 @@ std::optional<int> Grid_Header_Auto_Size(const GridModel& grid, GridCell clicked
                                          bool auto_size,
                                          const std::function<int(std::string_view)>& text_width);
 
+// The width a shown column opens with: its own width (the least it gets), or more when its
+// header caption needs it in the language shown (text_width of the caption plus the header's
+// margin), so no caption is cut.
+int header_fit_width(const GridModel& grid, std::size_t column,
+                     const std::function<int(std::string_view)>& text_width, int margin);
+
 }  // namespace tessera

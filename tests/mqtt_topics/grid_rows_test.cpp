@@ -231,3 +231,25 @@ TEST(GridHeaderAutoSize, FitsTheWidestTextOfAHeaderDoubleClickWhenTheOptionIsSet
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+// A column opens at its own width, wider only when its caption needs more.
+TEST(GridHeaderFitWidth, TheColumnsWidthIsTheLeastAndALongerCaptionWidensIt) {
+    std::vector<GridColumn> columns(3);
+    columns[0].editor = CellEditor::RowNumber;
+    columns[1].width = 60;
+    columns[2].width = 300;
+    GridModel g(columns, 2);
+    const auto chars = [](std::string_view text) { return static_cast<int>(text.size()) * 7; };
+    g.set_cell(0, 1, "Bei Änderung");  // 13 bytes: 91 + 10
+    g.set_cell(0, 2, "Topic");
+    EXPECT_EQ(header_fit_width(g, 1, chars, 10), 101);
+    EXPECT_EQ(header_fit_width(g, 2, chars, 10), 300);
+    g.set_cell(0, 1, "");
+    EXPECT_EQ(header_fit_width(g, 1, chars, 10), 60);
+}
+
+}  // namespace
+}  // namespace tessera

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "common/gui/qt_text.h"
+#include "mqtt_topics/grid_selection.h"
 #include "mqtt_topics/gui/grid_cell_delegate.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 
@@ -30,7 +33,8 @@ EditGridView::EditGridView(GridTableModel& model, Options options, QWidget* pare
     : QTableView(parent), model_(model), options_(std::move(options)) {
     setModel(&model_);
     setItemDelegate(new GridCellDelegate(model_.grid(), this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Blocks of cells: dragging, Shift+click, Shift+arrows, Ctrl+A, and whole rows by their numbers.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // A click on the current cell opens its editor through delayed_edit_, not the view's own
     // delayed editing: while that waits, the view drops typed keys.
@@ -68,14 +72,39 @@ EditGridView::EditGridView(GridTableModel& model, Options options, QWidget* pare
 
 void EditGridView::apply_columns() {
     const GridModel& grid = model_.grid();
+    // A caption in the header's font, with the header's margins on both sides and room for
+    // the frame between sections.
+    const QFontMetrics header_metrics(horizontalHeader()->font());
+    const auto caption_width = [&](std::string_view text) {
+        return header_metrics.horizontalAdvance(to_qstring(text));
+    };
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
     for (std::size_t c = 0; c < grid.column_count(); ++c) {
         const int section = static_cast<int>(c);
         const GridColumn& column = grid.column(c);
         // Column 0 is shown as the fixed row numbers at the left.
         const bool shown = c > 0 && column.shown;
         setColumnHidden(section, !shown);
-        if (shown) setColumnWidth(section, column.width);
+        if (shown) setColumnWidth(section, header_fit_width(grid, c, caption_width, margin));
     }
+}
+
+std::optional<GridBlock> EditGridView::selected_block() const {
+    std::vector<GridCell> cells;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        cells.push_back({GridTableModel::grid_row(index), static_cast<std::size_t>(index.column())});
+    }
+    if (cells.empty()) cells.push_back(current_cell());
+    return block_of_cells(model_.grid(), cells);
+}
+
+void EditGridView::select_block(const GridBlock& block) {
+    const GridModel& grid = model_.grid();
+    const GridCell first = block_first_cell(grid, block);
+    const GridCell last = block_last_cell(grid, block);
+    go_to(first);
+    const QItemSelection cells(model_.index_of(first.row, first.column), model_.index_of(last.row, last.column));
+    selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
 }
 
 GridCell EditGridView::current_cell() const {
@@ -131,6 +160,13 @@ void EditGridView::keyPressEvent(QKeyEvent* event) {
             event->ignore();
             return;
         }
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState) {
+        // The selected cells are cleared, not opened for typing.
+        if (const std::optional<GridBlock> block = selected_block(); block && on_clear) on_clear(*block);
         event->accept();
         return;
     }

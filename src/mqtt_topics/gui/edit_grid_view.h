@@ -3,9 +3,11 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
+#include "mqtt_topics/grid_clipboard.h"
 #include "mqtt_topics/grid_rows.h"
 
 namespace tessera::gui {
@@ -24,7 +26,9 @@ class GridTableModel;
 // (the pages, the dialog's Cancel). A click on the cell that is already current opens its
 // editor once the double-click time has passed, unless a key comes first: then the key opens
 // it, and every typed character reaches the cell. Typing never searches the grid or moves the
-// current cell.
+// current cell. Cells are selected as blocks: by dragging, Shift+click, Shift+arrows, Ctrl+A,
+// and whole rows by a click (Shift+click, drag) on their numbers; Delete and Backspace, while
+// no cell editor is open, go to on_clear with the selected block.
 class EditGridView : public QTableView {
     Q_OBJECT
 public:
@@ -52,8 +56,18 @@ public:
     // Commits and closes a cell editor that is open.
     void finish_editing();
 
-    // Sets the widths of the shown columns to the grid's column widths and hides the others.
+    // Sets the widths of the shown columns to the grid's column widths, widened where a header
+    // caption needs more (header_fit_width), and hides the others.
     void apply_columns();
+
+    // The block of the selected cells (the current cell when none is selected); none when
+    // neither lies in a shown data column.
+    std::optional<GridBlock> selected_block() const;
+    // Selects the block, its first cell current.
+    void select_block(const GridBlock& block);
+
+    // Delete or Backspace with no cell editor open, with the selected block.
+    std::function<void(const GridBlock&)> on_clear;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

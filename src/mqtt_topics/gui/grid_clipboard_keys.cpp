@@ -5,8 +5,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
-#include <algorithm>
-#include <limits>
+#include <optional>
+#include <utility>
 
 #include "common/gui/guarded.h"
 #include "common/gui/qt_text.h"
@@ -16,8 +16,14 @@
 
 namespace tessera::gui {
 
-GridClipboardKeys::GridClipboardKeys(EditGridView& view, const MessageTable& messages, Prompter& prompter)
-    : QObject(&view), view_(view), messages_(messages), prompter_(prompter) {
+GridClipboardKeys::GridClipboardKeys(EditGridView& view, const MessageTable& messages, Prompter& prompter,
+                                     Paste paste)
+    : QObject(&view), view_(view), messages_(messages), prompter_(prompter), paste_(std::move(paste)) {
+    if (!paste_) {
+        paste_ = [this](GridCell at, std::string_view text) {
+            return Grid_Paste_Block(view_.grid_model().grid(), at, text, messages_, prompter_);
+        };
+    }
     view_.installEventFilter(this);
 }
 
@@ -38,25 +44,9 @@ bool GridClipboardKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GridClipboardKeys::copy_selection() {
-    const GridModel& grid = view_.grid_model().grid();
-    const std::vector<std::size_t>& shown = grid.shown_data_columns();
-    QModelIndexList cells = view_.selectionModel()->selectedIndexes();
-    if (cells.isEmpty() && view_.currentIndex().isValid()) cells.push_back(view_.currentIndex());
-    GridBlock block{std::numeric_limits<std::size_t>::max(), 0, std::numeric_limits<std::size_t>::max(), 0};
-    bool any = false;
-    for (const QModelIndex& index : cells) {
-        const auto place = std::find(shown.begin(), shown.end(), static_cast<std::size_t>(index.column()));
-        if (place == shown.end()) continue;  // the row number and hidden columns are not copied
-        const std::size_t row = GridTableModel::grid_row(index);
-        const auto s = static_cast<std::size_t>(place - shown.begin());
-        block.first_row = std::min(block.first_row, row);
-        block.last_row = std::max(block.last_row, row);
-        block.first_shown = std::min(block.first_shown, s);
-        block.last_shown = std::max(block.last_shown, s);
-        any = true;
-    }
-    if (!any) return;
-    QGuiApplication::clipboard()->setText(to_qstring(grid_block_text(grid, block)));
+    const std::optional<GridBlock> block = view_.selected_block();
+    if (!block) return;  // the row number and hidden columns are not copied
+    QGuiApplication::clipboard()->setText(to_qstring(grid_block_text(view_.grid_model().grid(), *block)));
 }
 
 void GridClipboardKeys::paste_at_current_cell() {
@@ -64,7 +54,7 @@ void GridClipboardKeys::paste_at_current_cell() {
     if (at.row < 1) return;
     const QString text = QGuiApplication::clipboard()->text();
     GridTableModel& model = view_.grid_model();
-    if (Grid_Paste_Block(model.grid(), at, to_utf8(text), messages_, prompter_) == GridPasteOutcome::Pasted) {
+    if (paste_(at, to_utf8(text)) == GridPasteOutcome::Pasted) {
         model.rows_changed(at.row);
     }
 }

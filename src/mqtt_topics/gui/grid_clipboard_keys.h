@@ -2,6 +2,12 @@
 
 #include <QObject>
 
+#include <functional>
+#include <string_view>
+
+#include "mqtt_topics/grid_clipboard.h"
+#include "mqtt_topics/grid_rows.h"
+
 namespace tessera {
 
 class MessageTable;
@@ -18,7 +24,11 @@ class EditGridView;
 class GridClipboardKeys final : public QObject {
     Q_OBJECT
 public:
-    GridClipboardKeys(EditGridView& view, const MessageTable& messages, Prompter& prompter);
+    // How a paste is written; by default Grid_Paste_Block straight into the grid (the topic
+    // editor passes it through TopicEditor, which keeps it for undo).
+    using Paste = std::function<GridPasteOutcome(GridCell at, std::string_view text)>;
+
+    GridClipboardKeys(EditGridView& view, const MessageTable& messages, Prompter& prompter, Paste paste = {});
 
     void copy_selection();
     void paste_at_current_cell();
@@ -30,6 +40,7 @@ private:
     EditGridView& view_;
     const MessageTable& messages_;
     Prompter& prompter_;
+    Paste paste_;
 };
 
 }  // namespace gui

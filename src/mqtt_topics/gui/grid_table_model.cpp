@@ -60,7 +60,12 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     } else {
         return false;
     }
-    grid_.set_cell(grid_row(index), column, std::move(text));
+    const GridCell cell{grid_row(index), column};
+    if (write_cell_) {
+        if (!write_cell_(cell, std::move(text))) return true;  // the same text: nothing changed
+    } else {
+        grid_.set_cell(cell.row, cell.column, std::move(text));
+    }
     emit dataChanged(index, index);
     return true;
 }

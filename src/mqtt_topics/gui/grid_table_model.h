@@ -3,8 +3,11 @@
 #include <QAbstractTableModel>
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "mqtt_topics/grid_model.h"
+#include "mqtt_topics/grid_rows.h"
 
 namespace tessera {
 
@@ -24,6 +27,12 @@ public:
     GridTableModel(GridModel& grid, const MessageTable& messages, QObject* parent = nullptr);
 
     GridModel& grid() const { return grid_; }
+
+    // What a cell typed or ticked is written with: by default straight into the grid; the
+    // topic editor passes its edits through TopicEditor, which keeps them for undo. Returns
+    // whether the cell changed.
+    using CellWriter = std::function<bool(GridCell cell, std::string text)>;
+    void set_cell_writer(CellWriter writer) { write_cell_ = std::move(writer); }
     // The core cell of a model index, and back.
     static std::size_t grid_row(const QModelIndex& index) { return static_cast<std::size_t>(index.row()) + 1; }
     QModelIndex index_of(std::size_t grid_row, std::size_t grid_column) const;
@@ -44,6 +53,7 @@ public:
 private:
     GridModel& grid_;
     const MessageTable& messages_;
+    CellWriter write_cell_;
 };
 
 }  // namespace gui

@@ -18,6 +18,7 @@
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/topic_edit_actions.h"
 #include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/gui/topic_template_dialog.h"
 #include "mqtt_topics/topic_grid.h"
@@ -90,6 +91,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
                                     &TFMQTT_Set_Topic::Btn_CopyRowClick);
     btn_paste_row_ = make_row_button("Btn_PasteRow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
                                      &TFMQTT_Set_Topic::Btn_PasteRowClick);
+    edit_actions_ = new gui::TopicEditActions(*this, state_, prompter_);
     tools_ = new gui::TopicEditorTools(*this, state_, prompter_);
     // Enter belongs to the grids; OK is a deliberate click (or Alt with its letter).
     Btn_OK()->setDefault(false);
@@ -125,6 +127,10 @@ gui::EditGridView& TFMQTT_Set_Topic::grid_view(TopicTableKind kind) const {
     return kind == TopicTableKind::Publish ? *acg_pub_ : *acg_sub_;
 }
 
+void TFMQTT_Set_Topic::show_table(TopicTableKind kind) {
+    pages_->setCurrentWidget(kind == TopicTableKind::Publish ? ts_publish_ : ts_subscribe_);
+}
+
 TopicTableKind TFMQTT_Set_Topic::active_table() const {
     return pages_->currentWidget() == ts_subscribe_ ? TopicTableKind::Subscribe
                                                     : TopicTableKind::Publish;
@@ -145,6 +151,10 @@ void TFMQTT_Set_Topic::Set_Lang() {
     editor_.set_headers(state_.messages);
     pub_model_->headers_changed();
     sub_model_->headers_changed();
+    // A caption longer in this language widens its column.
+    acg_pub_->apply_columns();
+    acg_sub_->apply_columns();
+    if (edit_actions_ != nullptr) edit_actions_->Set_Lang();
     if (tools_ != nullptr) tools_->Set_Lang();
 }
 
@@ -215,10 +225,7 @@ bool TFMQTT_Set_Topic::ACG_DblClickCell(TopicTableKind kind, GridCell cell) {
     GridTableModel& model = grid_view(kind).grid_model();
     const std::optional<std::string> edited =
         template_dialog_.Edit_Template(model.grid().cell(cell.row, cell.column));
-    if (edited) {
-        model.grid().set_cell(cell.row, cell.column, *edited);
-        model.rows_changed(cell.row);
-    }
+    if (edited && editor_.edit_cell(kind, cell, *edited)) model.rows_changed(cell.row);
     return true;
 }
 

@@ -24,6 +24,7 @@ class TFTopicTemplate;
 namespace gui {
 class EditGridView;
 class GridTableModel;
+class TopicEditActions;
 class TopicEditorTools;
 }  // namespace gui
 
@@ -34,8 +35,9 @@ class TopicEditorTools;
 // Cancel discards every edit: Cancel, Escape and the close box ask first when the tables
 // differ from what was loaded. OK checks the tables (the first failure in one error box, the
 // dialog stays open) and then saves them. The row buttons have keys (shown in their hints)
-// that act on the current row without leaving the grid. The rules live in TopicEditor; this
-// is its view.
+// that act on the current row without leaving the grid. Every edit can be undone
+// (TopicEditActions: undo, redo, find, block copy, paste and clear). The rules live in
+// TopicEditor; this is its view.
 class TFMQTT_Set_Topic final : public gui::DialogFrame {
     Q_OBJECT
 public:
@@ -65,6 +67,9 @@ public:
     TopicEditor& editor() { return editor_; }
     gui::EditGridView& grid_view(TopicTableKind kind) const;
     TopicTableKind active_table() const;
+    // Brings the page of the table in front.
+    void show_table(TopicTableKind kind);
+    gui::TopicEditActions& edit_actions() const { return *edit_actions_; }
 
     // Cancel, Escape and the close box: question 1200 first when there are edits to lose.
     void reject() override;
@@ -94,7 +99,8 @@ private:
     QPushButton* btn_ins_row_ = nullptr;
     QPushButton* btn_copy_row_ = nullptr;
     QPushButton* btn_paste_row_ = nullptr;
-    gui::TopicEditorTools* tools_ = nullptr;  // Data Map, CSV export and import, clipboard
+    gui::TopicEditActions* edit_actions_ = nullptr;  // undo, redo, find, clipboard, clear
+    gui::TopicEditorTools* tools_ = nullptr;         // Data Map, CSV export and import
 };
 
 }  // namespace tessera

@@ -214,7 +214,7 @@ void TopicCsvActions::finish_import(TopicTableKind kind, const QString& file, To
         !prompter_.question(fill_in_message(state_.msg(kReplaceQuestion), {std::to_string(imported.table.row_count())}))) {
         return;
     }
-    fill_topic_grid(model.grid(), imported.table);
+    editor_.editor().import_table(kind, imported.table);  // one step of undo
     model.reload();
     view.go_to({1, model.grid().shown_data_columns().front()});
 }

@@ -14,7 +14,6 @@
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/gui/data_map_window.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
-#include "mqtt_topics/gui/grid_clipboard_keys.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/gui/topic_csv_actions.h"
@@ -60,7 +59,6 @@ TopicEditorTools::TopicEditorTools(TFMQTT_Set_Topic& editor, AppState& state, Pr
     connect(&editor_, &QDialog::finished, map_window_, &QWidget::close);
     for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         EditGridView& view = editor_.grid_view(kind);
-        new GridClipboardKeys(view, state_.messages, prompter_);
         GridTableModel& model = view.grid_model();
         connect(&model, &QAbstractItemModel::dataChanged, this, &TopicEditorTools::schedule_map_update);
         connect(&model, &QAbstractItemModel::modelReset, this, [this] {

@@ -15,12 +15,11 @@ class TFMQTT_Set_Topic;
 namespace gui {
 
 class DataMapWindow;
-class GridClipboardKeys;
 class TopicCsvActions;
 
 // What the topic editor offers beyond its own row buttons: the Data Map window (button
 // Btn_DataMap), Export CSV... and Import CSV... (Btn_ExportCSV, Btn_ImportCSV), at the right
-// end of its button panel, and the system clipboard in both grids. The map follows the grids
+// end of its button panel. The map follows the grids
 // as they are edited, without saving; a click on a row's segment selects that row in its grid.
 // While the tables have warnings, the panel says how many ("3 warnings — Data Map",
 // Btn_MapWarnings), and a click on that line opens the map.
