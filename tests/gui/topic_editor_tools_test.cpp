@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QLabel>
+#include <QListWidget>
 #include <QtTest>
 
 #include <filesystem>
@@ -178,10 +180,18 @@ private slots:
         write_bytes(bad, "Topic;QoS;DataType;Dimension;Position\r\nx;1;Int;3;0\r\ny;1;;1;0\r\n");
         answer = QString::fromStdString(bad.string());
         click(r.dialog, "Btn_ImportCSV");
-        QTRY_COMPARE(r.rig.prompter.errors(),
-                 QStringList{"The file \"bad.csv\" was not imported; nothing changed:\n"
-                             "line 2, column Dimension: " + r.rig.msg(753) + "\n"
-                             "line 3, column DataType: " + r.rig.msg(752)});
+        QDialog* errors = nullptr;  // a window of its own, made once the worker is done
+        QTRY_VERIFY((errors = r.dialog->findChild<QDialog*>("ImportErrors")) != nullptr && errors->isVisible());
+        QCOMPARE(child<QLabel>(errors, "L_ImportHeading")->text(),
+                 QString("The file \"bad.csv\" was not imported; nothing changed:"));
+        QStringList lines;
+        auto* list = child<QListWidget>(errors, "LB_ImportErrors");
+        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+        QCOMPARE(lines, (QStringList{"line 2 (row 1), column Dimension: " + r.rig.msg(753),
+                                     "line 3 (row 2), column DataType: " + r.rig.msg(752)}));
+        QVERIFY(r.rig.prompter.errors().isEmpty());
+        click(errors, "Btn_Close");
+        QVERIFY(!errors->isVisible());
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("p/1"));
         QCOMPARE(asked_start, QString::fromStdString(r.rig.home.path().string()));  // the folder last used
 

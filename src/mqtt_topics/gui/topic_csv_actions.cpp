@@ -23,6 +23,7 @@
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/import_errors_window.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/topic_csv.h"
 #include "mqtt_topics/topic_csv_import.h"
@@ -40,16 +41,12 @@ constexpr int kCsvFilter = 1184;
 constexpr int kAllFilter = 1185;
 constexpr int kReplaceQuestion = 1186;
 constexpr int kNotImported = 1187;
-constexpr int kMoreErrors = 1166;  // "... and %1 more"
 constexpr int kSafeCaption = 1353;
 constexpr int kSafeHint = 1354;
 constexpr int kReadingFile = 1355;
 
 // An import that takes longer than this shows its progress window.
 constexpr int kProgressDelayMs = 200;
-
-// An error box lists this many errors at most; the rest are counted.
-constexpr std::size_t kListedErrors = 30;
 
 QString default_chooser(QWidget* parent, bool save, const QString& caption, const QString& start,
                         const QString& filter) {
@@ -116,11 +113,27 @@ void TopicCsvActions::Set_Lang() {
     import_->setToolTip(to_qstring(state_.msg(kImportHint)));
     safe_for_spreadsheets_->setText(caption_text(state_.msg(kSafeCaption)));
     safe_for_spreadsheets_->setToolTip(to_qstring(state_.msg(kSafeHint)));
+    if (errors_window_ != nullptr) errors_window_->Set_Lang();
 }
 
 TopicCsvActions::~TopicCsvActions() {
     // The worker uses the message table and this object's reader: it ends first.
     if (worker_ != nullptr) worker_->wait();
+}
+
+ImportErrorsWindow& TopicCsvActions::import_errors() {
+    if (errors_window_ == nullptr) {
+        errors_window_ = new ImportErrorsWindow(state_.messages, &editor_);
+        connect(errors_window_, &ImportErrorsWindow::cell_chosen, this,
+                [this](TopicTableKind kind, std::size_t row, std::size_t column) {
+                    editor_.show_table(kind);
+                    EditGridView& view = editor_.grid_view(kind);
+                    view.go_to({row, column});
+                });
+        // The list belongs to this opening of the editor.
+        connect(&editor_, &QDialog::finished, errors_window_, &QWidget::close);
+    }
+    return *errors_window_;
 }
 
 QString TopicCsvActions::start_folder() const {
@@ -198,14 +211,8 @@ void TopicCsvActions::finish_import(TopicTableKind kind, const QString& file, To
         return;
     }
     if (!imported.ok()) {
-        std::string text = fill_in_message(state_.msg(kNotImported), {to_utf8(QFileInfo(file).fileName())});
-        for (std::size_t i = 0; i < imported.errors.size() && i < kListedErrors; ++i) {
-            text += "\n" + topic_csv_error_text(imported.errors[i], state_.messages);
-        }
-        if (imported.errors.size() > kListedErrors) {
-            text += "\n" + fill_in_message(state_.msg(kMoreErrors), {std::to_string(imported.errors.size() - kListedErrors)});
-        }
-        prompter_.error(text);
+        // One line per problem in a window of its own that scrolls, beside the editor.
+        import_errors().show_errors(kind, QFileInfo(file).fileName(), imported);
         return;
     }
     EditGridView& view = editor_.grid_view(kind);

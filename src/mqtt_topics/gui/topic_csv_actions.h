@@ -24,11 +24,14 @@ class TFMQTT_Set_Topic;
 
 namespace gui {
 
+class ImportErrorsWindow;
+
 // Export CSV... and Import CSV... of the topic editor, for the table of the active page.
 // Export writes what the grid holds now (up to the table's end); with the check box "Safe for
 // spreadsheets" (CB_SafeForSpreadsheets) ticked, fields a spreadsheet would run as formulas get
-// a ' in front. Import reads a CSV file, checks every row as OK does and lists every error;
-// only a file without errors replaces the grid, after a question when the grid holds data. The
+// a ' in front. Import reads a CSV file, checks every row as OK does and lists every error in
+// a window of its own (ImportErrorsWindow); only a file without errors replaces the grid,
+// after a question when the grid holds data, as one step of undo. The
 // file is read and checked on a worker thread with the editor locked meanwhile; when that takes
 // longer than 200 ms a progress window (ImportProgress) shows until it is done. As every edit
 // in the editor, an import is saved only by OK. The file dialogs start in the folder last used
@@ -51,6 +54,9 @@ public:
     void set_csv_reader(CsvReader reader) { read_csv_ = std::move(reader); }
 
     ~TopicCsvActions() override;
+
+    // The list of the last import's errors (made when first needed).
+    ImportErrorsWindow& import_errors();
 
     // An import is being read on the worker thread.
     bool importing() const { return worker_ != nullptr; }
@@ -77,6 +83,7 @@ private:
     QThread* worker_ = nullptr;
     QTimer* progress_delay_ = nullptr;
     QProgressDialog* progress_ = nullptr;
+    ImportErrorsWindow* errors_window_ = nullptr;
 };
 
 }  // namespace gui
