@@ -164,7 +164,7 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
             overwrites = holds_data(grid, at.row + r, shown[first_shown + c]);
         }
     }
-    if (overwrites && !prompter.question(messages[1100])) return GridPasteOutcome::Declined;
+    if (overwrites && !prompter.question_default_no(messages[1100])) return GridPasteOutcome::Declined;
     for (std::size_t r = 0; r < block.size(); ++r) {
         for (std::size_t c = 0; c < block[r].size(); ++c) {
             grid.set_cell(at.row + r, shown[first_shown + c], std::move(values[r][c]));

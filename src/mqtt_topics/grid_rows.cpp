@@ -58,7 +58,7 @@ bool Grid_Paste_Row(GridModel& grid, std::size_t row, bool copied,
         prompter.error(messages[1101]);
         return false;
     }
-    if (row_is_used(grid, row) && !prompter.question(messages[1100])) return false;
+    if (row_is_used(grid, row) && !prompter.question_default_no(messages[1100])) return false;
     for (std::size_t c = 1; c < grid.column_count(); ++c) grid.set_cell(row, c, row_clipboard[c - 1]);
     return true;
 }

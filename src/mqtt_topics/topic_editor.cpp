@@ -71,7 +71,7 @@ std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_fi
 bool TopicEditor::changed() const { return !same_data(pub_, pub_loaded_) || !same_data(sub_, sub_loaded_); }
 
 bool TopicEditor::confirm_discard(const MessageTable& messages, Prompter& prompter) const {
-    return !changed() || prompter.question(messages[topic_editor_message::kDiscardChanges]);
+    return !changed() || prompter.question_default_no(messages[topic_editor_message::kDiscardChanges]);
 }
 
 bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
@@ -88,7 +88,7 @@ bool TopicEditor::insert_row(TopicTableKind kind, std::size_t row, const Message
                              Prompter& prompter) {
     GridModel& g = grid(kind);
     if (last_row_holds_data(g) &&
-        !prompter.question(messages[topic_editor_message::kInsertLosesLastRow])) {
+        !prompter.question_default_no(messages[topic_editor_message::kInsertLosesLastRow])) {
         return false;
     }
     record(kind, row, g.last_row(), {row, 0}, [row](GridModel& changed) {
@@ -249,7 +249,7 @@ bool TopicEditor::confirm(const MessageTable& messages, Prompter& prompter) cons
         const std::size_t lost = first_row_lost_on_save(grid(kind));
         if (lost == 0) continue;
         const int start = kind == TopicTableKind::Publish ? kRowsLostPublish : kRowsLostSubscribe;
-        if (!prompter.question(messages[start] + std::to_string(lost) + messages[kRowsLostEnd])) {
+        if (!prompter.question_default_no(messages[start] + std::to_string(lost) + messages[kRowsLostEnd])) {
             return false;
         }
     }
@@ -274,7 +274,8 @@ TopicEditor::FileSeen TopicEditor::file_seen(const std::filesystem::path& file) 
 bool TopicEditor::save(const std::filesystem::path& topic_file, const MessageTable& messages, Prompter& prompter) {
     const ProjectLock lock(topic_file.parent_path());
     if (file_seen(topic_file) != opened_ &&
-        !prompter.question(fill_in_message(messages[topic_editor_message::kChangedOnDisk], {path_to_utf8(topic_file)}))) {
+        !prompter.question_default_no(
+            fill_in_message(messages[topic_editor_message::kChangedOnDisk], {path_to_utf8(topic_file)}))) {
         return false;
     }
     if (file_damaged_) {

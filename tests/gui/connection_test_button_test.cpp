@@ -151,6 +151,7 @@ private slots:
         QTest::mouseClick(exact, Qt::LeftButton, {}, QPoint(6, exact->height() / 2));
         QVERIFY(!exact->isChecked());
         QCOMPARE(prompter.texts(), QStringList{QString::fromUtf8(state.msg(4297).c_str())});
+        QVERIFY2(prompter.shown().back().default_no, "Return keeps the test's own client ID");
 
         prompter.answer_next(true);
         QTest::mouseClick(exact, Qt::LeftButton, {}, QPoint(6, exact->height() / 2));

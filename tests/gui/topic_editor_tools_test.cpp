@@ -202,6 +202,7 @@ private slots:
         r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_ImportCSV");
         QTRY_COMPARE(r.rig.prompter.texts().last(), r.rig.msg(1186).replace("%1", "1"));
+        QVERIFY2(r.rig.prompter.shown().back().default_no, "Return keeps the table");
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("new/1"));
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(2, grid_column_of(kTopicColumn))), QString());
         QCOMPARE(QString::fromStdString(r.grid(Sub).cell(1, grid_column_of(kTopicColumn))), QString("s/1"));

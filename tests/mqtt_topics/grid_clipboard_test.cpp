@@ -77,6 +77,7 @@ TEST(GridClipboard, PasteOverDataAsksOnceAndGoesOverShownColumnsOnly) {
     prompter.answer_next(false);
     EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, english_messages(), prompter), GridPasteOutcome::Declined);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[1100]});
+    EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the cells";
     EXPECT_EQ(grid.cell(10, col(publish_column::Topic)), "old 10");
 
     prompter.clear();

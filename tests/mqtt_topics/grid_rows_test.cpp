@@ -163,6 +163,7 @@ TEST(GridRowClipboard, AUsedRowIsOverwrittenOnlyAfterYes) {
     EXPECT_TRUE(Grid_Paste_Row(g, 2, true, clipboard, english_messages(), prompter));
     EXPECT_EQ(g.cell(2, 3), "hidden new");
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english_messages()[1100], english_messages()[1100]}));
+    EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the row";
 }
 
 TEST(GridRowUse, CheckBoxesAndBlanksLeaveARowFreeButTicksAreData) {

@@ -146,6 +146,7 @@ TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowW
     EXPECT_EQ(g.cell(6, 1), "five");
     EXPECT_EQ(g.cell(1024, grid_column_of(subscribe_column::Port)), "");
     ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_TRUE(prompter.shown()[0].default_no && prompter.shown()[1].default_no) << "Return keeps the last row";
     EXPECT_EQ(prompter.shown()[0].text, english_messages()[770]);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Question);
 }
@@ -167,6 +168,8 @@ TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstO
     RecordingPrompter prompter;
     prompter.answer_next(false);
     EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the rows";
     EXPECT_EQ(prompter.texts(),
               std::vector<std::string>{
                   "[MQTT Publish] The table ends at the first row with an empty Topic, and the rows "
@@ -257,6 +260,7 @@ TEST(TopicEditorDiscard, AsksOnlyWhenACellDiffersFromWhatWasLoadedOrSaved) {
         prompter.answer_next(true);
         EXPECT_TRUE(editor.confirm_discard(english_messages(), prompter));
         EXPECT_EQ(prompter.texts(), (std::vector<std::string>(2, "Discard the changes to the topic tables?")));
+        EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the changes";
     }
 
     // Saved edits are what the next Cancel compares with.
@@ -334,6 +338,8 @@ TEST(TopicEditorSave, AFileChangedByAnotherProgramSinceTheOpeningIsOverwrittenOn
         RecordingPrompter prompter;
         prompter.answer_next(false);
         EXPECT_FALSE(editor.save(file, english_messages(), prompter));
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the other program's changes";
         EXPECT_EQ(prompter.texts(), std::vector<std::string>{
                                         "The file \"" + file.string() +
                                         "\" was changed by another program since the topic editor opened it. Saving "

@@ -80,7 +80,7 @@ void TFBrokerTest::Set_Lang() {
 void TFBrokerTest::CB_Exact_Client_IDClick(bool checked) {
     if (!checked) return;
     // Ticking it asks first: the broker drops a device connected with the same ID.
-    if (!prompter_.question(state_.msg(msg::kExactClientIdWarning))) {
+    if (!prompter_.question_default_no(state_.msg(msg::kExactClientIdWarning))) {
         const QSignalBlocker block(exact_id_);
         exact_id_->setChecked(false);
     }

@@ -218,7 +218,7 @@ void TopicCsvActions::finish_import(TopicTableKind kind, const QString& file, To
     EditGridView& view = editor_.grid_view(kind);
     GridTableModel& model = view.grid_model();
     if (grid_holds_data(model.grid()) &&
-        !prompter_.question(fill_in_message(state_.msg(kReplaceQuestion), {std::to_string(imported.table.row_count())}))) {
+        !prompter_.question_default_no(fill_in_message(state_.msg(kReplaceQuestion), {std::to_string(imported.table.row_count())}))) {
         return;
     }
     editor_.editor().import_table(kind, imported.table);  // one step of undo
