@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +23,9 @@
 #include "app/gui/application.h"
 #include "app/gui/main_window.h"
 #include "common/gui/category_panel.h"
+#include "mqtt_topics/gui/edit_grid_view.h"
+#include "mqtt_topics/gui/grid_table_model.h"
+#include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "pargen/pargen_file.h"
 #include "support/gui/gui_test_support.h"
@@ -225,6 +230,39 @@ private slots:
         for (const QString& line : clipped) qWarning().noquote() << line;
         QVERIFY2(clipped.isEmpty(), qPrintable(QString::number(clipped.size()) + " captions are cut off"));
         w.close();
+    }
+
+    // The topic editor's column headers in German: each column at least as wide as its
+    // caption with the header's margins ("Bei Änderung" and "Auf Befehl" are the longest
+    // beside their narrow check boxes), and never narrower than its own width.
+    void topicEditorColumnHeadersAreNotCutInGerman() {
+        AppRig rig;
+        start_in_german(rig, "0");
+        TFMQTT_Set_Topic& editor = rig.app->topic_editor();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QStringList cut;
+        QStringList captions;
+        for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+            gui::EditGridView& view = editor.grid_view(kind);
+            const GridModel& grid = view.grid_model().grid();
+            QHeaderView* header = view.horizontalHeader();
+            const QFontMetrics metrics(header->font());
+            const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (const std::size_t c : grid.shown_data_columns()) {
+                const int section = static_cast<int>(c);
+                const QString caption = view.model()->headerData(section, Qt::Horizontal).toString();
+                captions << caption;
+                const int needed = metrics.horizontalAdvance(caption) + margins;
+                if (view.columnWidth(section) < needed || view.columnWidth(section) < grid.column(c).width) {
+                    cut << QString("%1: %2 px for %3 px").arg(caption).arg(view.columnWidth(section)).arg(needed);
+                }
+            }
+        }
+        QVERIFY(captions.contains(QString::fromUtf8("Bei Änderung")));
+        QVERIFY(captions.contains(QString::fromUtf8("Auf Befehl")));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        click(&editor, "Btn_Cancel");
     }
 
     // The settings dialog in German for every device type and Wi-Fi mode, with TLS, the will

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +111,26 @@ UrlRecorder::~UrlRecorder() {
 
 void click(QWidget* root, const char* name) {
     QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
+}
+
+QString use_offscreen_screen(int width, int height) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("offscreen")) return {};
+    const QString config = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("tessera-screen-%1x%2-%3.json")
+                                             .arg(width)
+                                             .arg(height)
+                                             .arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    return config;
 }
 
 }  // namespace tessera::testing

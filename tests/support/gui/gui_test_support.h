@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -98,5 +100,28 @@ T* child(const QObject* root, const char* name) {
 
 // Clicks the named push button of a window with the left mouse button.
 void click(QWidget* root, const char* name);
+
+// Before the QApplication exists: the offscreen platform gets one screen of this size (a
+// laptop's 1366 x 768, an office's 1280 x 1024), so placement and size rules are tested on
+// the screens users have. Other platforms are left as they are. Returns the screen's file,
+// which may go once the QApplication exists.
+QString use_offscreen_screen(int width, int height);
+
+}  // namespace tessera::testing
+
+// A Qt Test main() whose program runs on an offscreen screen of the given size.
+#define TESSERA_QTEST_MAIN_ON_SCREEN(TestObject, width, height)   \
+    int main(int argc, char** argv) {                              \
+        const QString screen_file =                                \
+            tessera::testing::use_offscreen_screen(width, height); \
+        QApplication app(argc, argv);                              \
+        if (!screen_file.isEmpty()) QFile::remove(screen_file);    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                   \
+        TestObject test;                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                 \
+        return QTest::qExec(&test, argc, argv);                    \
+    }
+
+namespace tessera::testing {
 
 }  // namespace tessera::testing
