@@ -109,7 +109,8 @@ struct Editor {
         QHeaderView* numbers = view(kind).verticalHeader();
         const int section = static_cast<int>(row) - 1;
         view(kind).scrollTo(view(kind).grid_model().index_of(row, 1));
-        const QPoint at(numbers->width() / 2, numbers->sectionViewportPosition(section) + numbers->sectionSize(section) / 2);
+        const QPoint at(numbers->width() / 2,
+                        numbers->sectionViewportPosition(section) + numbers->sectionSize(section) / 2);
         QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }
@@ -245,8 +246,9 @@ private slots:
         const fs::path csv = e.rig.home / "new.csv";
         write_bytes(csv, "Topic,QoS,DataType,Dimension,Position\r\nimported/1,1,Float,4,8\r\n");
         gui::TopicCsvActions& actions = e.dialog->findChild<gui::TopicEditorTools*>()->csv();
-        actions.set_file_chooser(
-            [&](QWidget*, bool, const QString&, const QString&, const QString&) { return QString::fromStdString(csv.string()); });
+        actions.set_file_chooser([&](QWidget*, bool, const QString&, const QString&, const QString&) {
+            return QString::fromStdString(csv.string());
+        });
         e.rig.prompter.answer_next(true);
         click(e.dialog, "Btn_ImportCSV");
         QTRY_COMPARE(e.cell(Pub, 1, pub(publish_column::Topic)), std::string("imported/1"));
@@ -290,10 +292,12 @@ private slots:
         press(Qt::Key_Return);
         const GridCell pump{40, sub(subscribe_column::Mnemonic)};
         QCOMPARE(e.view(Sub).current_cell(), pump);
-        QVERIFY(e.view(Sub).visualRect(e.view(Sub).currentIndex()).intersects(e.view(Sub).viewport()->rect()));
+        QVERIFY(
+            e.view(Sub).visualRect(e.view(Sub).currentIndex()).intersects(e.view(Sub).viewport()->rect()));
         press(Qt::Key_Return);  // the only one: found again
         QCOMPARE(e.view(Sub).current_cell(), pump);
-        QCOMPARE(e.view(Pub).current_cell(), (GridCell{1, pub(publish_column::Topic)}));  // the other page untouched
+        QCOMPARE(e.view(Pub).current_cell(),
+                 (GridCell{1, pub(publish_column::Topic)}));  // the other page untouched
 
         // "valve 1" is in rows 1 and 10 to 19: the next from row 1 is row 10, and on.
         find->clear();

@@ -53,8 +53,9 @@ private slots:
         const fs::path file = rig.home / "thirty.csv";
         write_bytes(file, csv);
         gui::TopicCsvActions& actions = editor.findChild<gui::TopicEditorTools*>()->csv();
-        actions.set_file_chooser(
-            [&](QWidget*, bool, const QString&, const QString&, const QString&) { return QString::fromStdString(file.string()); });
+        actions.set_file_chooser([&](QWidget*, bool, const QString&, const QString&, const QString&) {
+            return QString::fromStdString(file.string());
+        });
         click(&editor, "Btn_ImportCSV");
         QDialog* errors = nullptr;
         QTRY_VERIFY((errors = editor.findChild<QDialog*>("ImportErrors")) != nullptr && errors->isVisible());
@@ -63,13 +64,17 @@ private slots:
         auto* list = child<QListWidget>(errors, "LB_ImportErrors");
         QCOMPARE(list->count(), 30);
         QCOMPARE(list->item(0)->text(), QString("line 5 (row 2), column QoS: ") + rig.msg(1240));
-        QCOMPARE(list->item(29)->text(), QString("line 19 (row 16), column Position: ") + rig.msg(756) + "1439");
+        QCOMPARE(list->item(29)->text(),
+                 QString("line 19 (row 16), column Position: ") + rig.msg(756) + "1439");
         // The whole window on the screen, its button too; the list scrolls instead.
         QVERIFY2(screen.contains(errors->frameGeometry()),
                  qPrintable(QString("window %1,%2 %3x%4 on a screen of %5x%6")
-                                .arg(errors->frameGeometry().x()).arg(errors->frameGeometry().y())
-                                .arg(errors->frameGeometry().width()).arg(errors->frameGeometry().height())
-                                .arg(screen.width()).arg(screen.height())));
+                                .arg(errors->frameGeometry().x())
+                                .arg(errors->frameGeometry().y())
+                                .arg(errors->frameGeometry().width())
+                                .arg(errors->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
         auto* close = child<QPushButton>(errors, "Btn_Close");
         QVERIFY(close->isVisible());
         QVERIFY(errors->rect().contains(QRect(close->mapTo(errors, QPoint(0, 0)), close->size())));
@@ -78,11 +83,13 @@ private slots:
         // A click on the 26th line (row 14, Position) makes that cell current in the grid.
         QListWidgetItem* item = list->item(25);
         list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(item).center());
         gui::EditGridView& grid = editor.grid_view(TopicTableKind::Publish);
         QCOMPARE(grid.current_cell(), (GridCell{14, grid_column_of(publish_column::Position)}));
         QVERIFY(grid.visualRect(grid.currentIndex()).intersects(grid.viewport()->rect()));
-        QCOMPARE(grid.grid_model().grid().cell(2, grid_column_of(publish_column::Topic)), std::string());  // nothing imported
+        QCOMPARE(grid.grid_model().grid().cell(2, grid_column_of(publish_column::Topic)),
+                 std::string());  // nothing imported
 
         // Closing the editor closes the list with it.
         click(&editor, "Btn_Cancel");

@@ -70,12 +70,14 @@ void ImportErrorsWindow::Set_Lang() {
     close_->setText(caption_text(messages_[kClose]));
 }
 
-void ImportErrorsWindow::show_errors(TopicTableKind kind, const QString& file_name, const TopicCsvRead& read) {
+void ImportErrorsWindow::show_errors(TopicTableKind kind, const QString& file_name,
+                                     const TopicCsvRead& read) {
     kind_ = kind;
     file_name_ = file_name;
     list_->clear();
     for (const TopicCsvError& error : read.errors) {
-        auto* item = new QListWidgetItem(to_qstring(topic_csv_import_error_text(read, error, messages_)), list_);
+        auto* item =
+            new QListWidgetItem(to_qstring(topic_csv_import_error_text(read, error, messages_)), list_);
         if (const std::optional<GridCell> cell = topic_csv_error_cell(read, error)) {
             item->setData(kRowRole, QVariant::fromValue<qulonglong>(cell->row));
             item->setData(kColumnRole, QVariant::fromValue<qulonglong>(cell->column));
@@ -101,7 +103,8 @@ void ImportErrorsWindow::fit_to_screen() {
     const int lines = std::min(std::max(list_->count(), 3), kShownLines);
     list_->setMinimumHeight(line * 3 + 2 * list_->frameWidth());
     int height = line * lines + 2 * list_->frameWidth() + heading_->sizeHint().height() +
-                 close_->sizeHint().height() + 4 * layout()->spacing() + 2 * layout()->contentsMargins().top();
+                 close_->sizeHint().height() + 4 * layout()->spacing() +
+                 2 * layout()->contentsMargins().top();
     int width = kWidth;
     QWidget* anchor = parentWidget() != nullptr ? parentWidget() : this;
     if (const QScreen* screen = anchor->screen()) {
@@ -113,8 +116,10 @@ void ImportErrorsWindow::fit_to_screen() {
         resize(width, height);
         QRect placed(QPoint(0, 0), frameGeometry().size().expandedTo(QSize(width, height + frame)));
         placed.moveCenter(anchor->frameGeometry().center());
-        placed.moveTop(std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() - placed.height())));
-        placed.moveLeft(std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() - placed.width())));
+        placed.moveTop(
+            std::clamp(placed.top(), free.top(), std::max(free.top(), free.bottom() - placed.height())));
+        placed.moveLeft(
+            std::clamp(placed.left(), free.left(), std::max(free.left(), free.right() - placed.width())));
         move(placed.topLeft());
         return;
     }

@@ -51,13 +51,14 @@ TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, AppState& state, Pr
     for (const TopicTableKind kind : kKinds) {
         EditGridView& view = dialog_.grid_view(kind);
         GridTableModel& model = view.grid_model();
-        model.set_cell_writer(
-            [&editor, kind](GridCell cell, std::string text) { return editor.edit_cell(kind, cell, std::move(text)); });
+        model.set_cell_writer([&editor, kind](GridCell cell, std::string text) {
+            return editor.edit_cell(kind, cell, std::move(text));
+        });
         view.on_clear = [this, kind](const GridBlock&) { clear_selection(kind); };
-        auto* keys = new GridClipboardKeys(view, state_.messages, prompter_,
-                                           [this, &editor, kind](GridCell at, std::string_view text) {
-                                               return editor.paste_block(kind, at, text, state_.messages, prompter_);
-                                           });
+        auto* keys = new GridClipboardKeys(
+            view, state_.messages, prompter_, [this, &editor, kind](GridCell at, std::string_view text) {
+                return editor.paste_block(kind, at, text, state_.messages, prompter_);
+            });
         (kind == TopicTableKind::Publish ? pub_clipboard_ : sub_clipboard_) = keys;
         view.setContextMenuPolicy(Qt::CustomContextMenu);
         connect(&view, &QWidget::customContextMenuRequested, this,
@@ -128,14 +129,17 @@ TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, AppState& state, Pr
 
 void TopicEditActions::Set_Lang() {
     undo_->setText(caption_text(state_.msg(kUndoCaption)));
-    undo_->setToolTip(to_qstring(fill_in_message(
-        state_.msg(kShortcutHint), {state_.msg(kUndoHint), to_utf8(keys_text(QKeySequence(Qt::CTRL | Qt::Key_Z)))})));
+    undo_->setToolTip(to_qstring(
+        fill_in_message(state_.msg(kShortcutHint),
+                        {state_.msg(kUndoHint), to_utf8(keys_text(QKeySequence(Qt::CTRL | Qt::Key_Z)))})));
     redo_->setText(caption_text(state_.msg(kRedoCaption)));
-    redo_->setToolTip(to_qstring(fill_in_message(
-        state_.msg(kShortcutHint), {state_.msg(kRedoHint), to_utf8(keys_text(QKeySequence(Qt::CTRL | Qt::Key_Y)))})));
+    redo_->setToolTip(to_qstring(
+        fill_in_message(state_.msg(kShortcutHint),
+                        {state_.msg(kRedoHint), to_utf8(keys_text(QKeySequence(Qt::CTRL | Qt::Key_Y)))})));
     find_label_->setText(caption_text(state_.msg(kFindCaption)));
-    find_->setToolTip(to_qstring(fill_in_message(
-        state_.msg(kShortcutHint), {state_.msg(kFindHint), to_utf8(keys_text(QKeySequence(Qt::CTRL | Qt::Key_F)))})));
+    find_->setToolTip(to_qstring(
+        fill_in_message(state_.msg(kShortcutHint),
+                        {state_.msg(kFindHint), to_utf8(keys_text(QKeySequence(Qt::CTRL | Qt::Key_F)))})));
     find_result_->clear();
 }
 
