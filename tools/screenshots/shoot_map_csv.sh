@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Step 3 extras: the Data Map window of a project whose tables have warnings, and the error
-# list of a CSV import with bad rows.
+# Step 3 extras: the Data Map window of a project whose tables have warnings (the list of a
+# CSV import's errors: shoot_step3_edit.sh).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -34,27 +34,14 @@ subscribe_row() {  # topic type dimension position mnemonic
     subscribe_row "plant/line1/batch" Int 4 60 "Batch number"
     printf '</MQTT_Subscribe></MQTT_Set_Topic><!--SW_VERSION = 1.003-->'
 } > "$project/MQTT_Set_Topic.xml"
-# A spreadsheet's file with three bad rows (semicolons, as many European locales save).
-printf '\xef\xbb\xbfTopic;QoS;DataType;Dimension;Position;Template;Mnemonic\r\nplant/line2/temperature;1;Float;4;0;$VALUE$;Oven\r\nplant/line2/pressure;1;Int;3;4;$VALUE$;Pressure\r\nplant/line2/state;1;String;16;1500;$VALUE$;State\r\nplant/line2/counter;1;;4;6;$VALUE;Counter\r\n' \
-    > "$TESSERA_HOME/line2.csv"
-
 start_tessera >/dev/null
 trap stop_tessera EXIT
 main=$(wait_window "CFG2093")
 xdotool mousemove --window "$main" 165 218 click 1   # "MQTT Set Topic"
 editor=$(wait_window "Set MQTT Topics")
 
-xdotool mousemove --window "$editor" 1050 316 click 1   # "Data Map", at the right end
+xdotool mousemove --window "$editor" 965 316 click 1   # "Data Map"
 map=$(wait_window "Data Map")
 shoot "$map" step3_data_map
 xdotool mousemove --window "$map" 908 398 click 1   # its Close button
 
-# Import CSV... of a file with three bad rows: every error named by line and column.
-xdotool mousemove --window "$editor" 962 316 click 1   # "Import CSV..."
-chooser=$(wait_window "Import CSV")
-sleep 0.3
-xdotool type --window "$chooser" --delay 5 "$TESSERA_HOME/line2.csv"
-xdotool key --window "$chooser" Return
-errors=$(wait_window "Error")
-shoot "$errors" step3_csv_import_errors
-xdotool key --window "$errors" Return
