@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -22,6 +23,7 @@
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/gui/topic_csv_actions.h"
+#include "mqtt_topics/gui/topic_edit_actions.h"
 #include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
@@ -274,6 +276,39 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(e.dialog));
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
+        click(e.dialog, "Btn_Cancel");
+    }
+
+    // The grid's context menu offers the same: its Clear Cells empties the selected block, and
+    // its Undo takes that back; Undo is offered only when there is a step.
+    void theContextMenuClearsAndUndoes() {
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(e.dialog));
+        e.click_cell(Pub, 3, pub(publish_column::Topic));
+        e.click_cell(Pub, 4, pub(publish_column::Topic), Qt::ShiftModifier);
+        const std::vector<std::string> opened = data_of(e.grid(Pub));
+        gui::TopicEditActions& actions = e.dialog->edit_actions();
+        const auto item = [](QMenu* menu, const QString& text) -> QAction* {
+            for (QAction* a : menu->actions()) {
+                if (a->text().remove('&') == text) return a;
+            }
+            return nullptr;
+        };
+        EditGridView& v = e.view(Pub);
+        const QPoint inside = v.visualRect(v.grid_model().index_of(4, pub(publish_column::Topic))).center();
+        QMenu* menu = actions.context_menu(Pub, inside);
+        QVERIFY(item(menu, "Undo") != nullptr);
+        QVERIFY(!item(menu, "Undo")->isEnabled());
+        item(menu, "Clear Cells")->trigger();
+        delete menu;
+        QCOMPARE(e.cell(Pub, 3, pub(publish_column::Topic)), std::string());
+        QCOMPARE(e.cell(Pub, 4, pub(publish_column::Topic)), std::string());
+        QCOMPARE(e.cell(Pub, 5, pub(publish_column::Topic)), std::string("plant/t5"));
+        menu = actions.context_menu(Pub, inside);
+        QVERIFY(item(menu, "Undo")->isEnabled());
+        item(menu, "Undo")->trigger();
+        delete menu;
+        QVERIFY(data_of(e.grid(Pub)) == opened);
         click(e.dialog, "Btn_Cancel");
     }
 
