@@ -224,6 +224,18 @@ private slots:
         d.close();
     }
 
+    // A screen reader names every stop of the dialog, each address field by its part.
+    void everyControlHasANameOfItsOwn() {
+        BootRig rig;
+        rig.dialog->show();
+        QCOMPARE(unnamed_controls(rig.dialog.get()), QStringList());
+        QCOMPARE(shared_control_names(rig.dialog.get()), QStringList());
+        QCOMPARE(rig.ip(1)->accessibleName(), rig.msg(1006) + ", part 1 of 4");
+        QCOMPARE(rig.ip(4)->accessibleName(), rig.msg(1006) + ", part 4 of 4");
+        QCOMPARE(rig.find<QComboBox>("CB_Update_Options")->accessibleName(), rig.msg(1014));
+        rig.dialog->close();
+    }
+
     void proposesTheLastAddressAndChoices() {
         BootRig rig;
         TFBoot& d = *rig.dialog;

@@ -94,6 +94,11 @@ private slots:
         QVERIFY2(report.endsWith(QStringLiteral("\nConnected: the broker accepted the connection.\n")), qPrintable(report));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("L_Status"))->text(),
                  QStringLiteral("Connected: the broker accepted the connection."));
+        // A screen reader names the report and every other stop of the window.
+        QCOMPARE(unnamed_controls(&window), QStringList());
+        QCOMPARE(shared_control_names(&window), QStringList());
+        QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("M_Report"))->accessibleName(),
+                 QStringLiteral("MQTT Connection Test"));
 
         // Changed on screen, tested again: the new values, not any saved file.
         frame.port->setText(QString::number(free_loopback_port()));

@@ -6,11 +6,14 @@
 
 #include "lang/message_table.h"
 #include "mqtt_topics/gui/data_map_window.h"
+#include "support/gui/gui_test_support.h"
 #include "support/topic_rows.h"
 
 using namespace tessera;
 using namespace tessera::gui;
 using tessera::testing::mapped_row;
+using tessera::testing::shared_control_names;
+using tessera::testing::unnamed_controls;
 
 namespace {
 
@@ -66,6 +69,16 @@ private slots:
         QCOMPARE(clicked.size(), 2);
         QCOMPARE(clicked[1][0].value<TopicTableKind>(), TopicTableKind::Publish);
         QCOMPARE(clicked[1][1].value<std::size_t>(), std::size_t{3});
+        window.close();
+    }
+
+    void everyControlHasANameOfItsOwn() {
+        DataMapWindow window(messages);
+        window.show_map(sample_map());
+        window.show();
+        QCOMPARE(unnamed_controls(&window), QStringList());
+        QCOMPARE(shared_control_names(&window), QStringList());
+        QCOMPARE(window.findings().accessibleName(), QString("Warnings and notes"));
         window.close();
     }
 

@@ -316,6 +316,34 @@ private slots:
         click(r.dialog, "Btn_Cancel");
     }
 
+    // A screen reader names every stop: the grids by their tables, the template editor and
+    // its keyword list by their captions.
+    void everyControlHasANameOfItsOwn() {
+        EditorRig r;
+        r.open();
+        QCOMPARE(unnamed_controls(r.dialog), QStringList());
+        QVERIFY2(shared_control_names(r.dialog).isEmpty(), qPrintable(shared_control_names(r.dialog).join(", ")));
+        QCOMPARE(r.view(Pub).accessibleName(), r.rig.msg(733));
+        QCOMPARE(r.view(Sub).accessibleName(), r.rig.msg(734));
+        QStringList unnamed{"not shown"}, shared{"not shown"};
+        QString editor_name, keywords_name;
+        auto shown = when_modal([&](QWidget* d) {
+            unnamed = unnamed_controls(d);
+            shared = shared_control_names(d);
+            editor_name = child<QPlainTextEdit>(d, "RE_TopicTemplate")->accessibleName();
+            keywords_name = child<QTableWidget>(d, "ASG_Keywords")->accessibleName();
+            click(d, "Btn_Cancel");
+        });
+        QTest::mouseDClick(r.view(Pub).viewport(), Qt::LeftButton, {},
+                           r.centre_of(Pub, 1, pub_col(publish_column::Template)));
+        QVERIFY(*shown);
+        QCOMPARE(unnamed, QStringList());
+        QCOMPARE(shared, QStringList());
+        QCOMPARE(editor_name, r.rig.msg(1701));
+        QCOMPARE(keywords_name, r.rig.msg(1704));
+        click(r.dialog, "Btn_Cancel");
+    }
+
     void templateDialogOkWritesTheTextAndCancelKeepsTheCell() {
         EditorRig r;
         r.open();

@@ -71,6 +71,7 @@ TFBrokerTest::~TFBrokerTest() { cancel_test(); }
 
 void TFBrokerTest::Set_Lang() {
     setWindowTitle(to_qstring(state_.msg(msg::kReportTitle)));
+    report_view_->setAccessibleName(to_qstring(state_.msg(msg::kReportTitle)));
     exact_id_->setText(caption_text(state_.msg(msg::kExactClientId)));
     test_again_->setText(caption_text(state_.msg(msg::kTestAgain)));
     close_->setText(caption_text(state_.msg(msg::kClose)));

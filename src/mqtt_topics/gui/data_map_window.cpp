@@ -214,6 +214,7 @@ DataMapWindow::DataMapWindow(const MessageTable& messages, QWidget* parent)
 void DataMapWindow::Set_Lang() {
     setWindowTitle(to_qstring(messages_[data_map_message::kTitle]));
     findings_title_->setText(to_qstring(messages_[data_map_message::kWarningsTitle]));
+    findings_->setAccessibleName(to_qstring(messages_[data_map_message::kWarningsTitle]));
     close_->setText(caption_text(messages_[data_map_message::kClose]));
     close_->setToolTip(to_qstring(messages_[data_map_message::kCloseHint]));
     show_map(map_);

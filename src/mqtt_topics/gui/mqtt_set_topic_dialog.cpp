@@ -148,6 +148,8 @@ void TFMQTT_Set_Topic::Set_Lang() {
     }
     pages_->setTabText(pages_->indexOf(ts_publish_), caption_text(state_.msg(733)));
     pages_->setTabText(pages_->indexOf(ts_subscribe_), caption_text(state_.msg(734)));
+    acg_pub_->setAccessibleName(to_qstring(state_.msg(733)));
+    acg_sub_->setAccessibleName(to_qstring(state_.msg(734)));
     editor_.set_headers(state_.messages);
     pub_model_->headers_changed();
     sub_model_->headers_changed();

@@ -45,6 +45,7 @@ namespace {
 
 constexpr int kTopicWarnings = 1208;    // "The topic tables have %1 warnings: ..."
 constexpr int kOneTopicWarning = 1209;
+constexpr int kPartOf = 1418;  // "%1, part %2 of %3"
 
 QWidget* make_panel(QWidget* parent, const char* name) {
     auto* panel = new QWidget(parent);
@@ -188,8 +189,14 @@ void TFBoot::Set_Lang() {
     set_frame_texts(state_.msg(1002), state_.msg(1003), state_.msg(1020), state_.msg(1035),
                     state_.msg(1019), state_.msg(1034));
     l_ip_address_->setText(to_qstring(state_.msg(1006)));
-    for (int i = 0; i < 4; ++i) e_ip_[i]->setToolTip(to_qstring(state_.msg(1021 + i)));
+    for (int i = 0; i < 4; ++i) {
+        e_ip_[i]->setToolTip(to_qstring(state_.msg(1021 + i)));
+        // The four fields are told apart: "Insert the IP Address of Device, part 1 of 4".
+        e_ip_[i]->setAccessibleName(
+            to_qstring(state_.messages.text(MessageRef{kPartOf, {state_.msg(1006), std::to_string(i + 1), "4"}})));
+    }
     l_update_option_->setText(to_qstring(state_.msg(1014)));
+    cb_update_options_->setAccessibleName(to_qstring(state_.msg(1014)));
     cb_update_options_->clear();
     for (int index : {1015, 1016, 1017}) cb_update_options_->addItem(to_qstring(state_.msg(index)));
     cb_update_options_->setCurrentIndex(0);

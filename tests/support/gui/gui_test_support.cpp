@@ -1,6 +1,9 @@
 #include "support/gui/gui_test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QMap>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -131,6 +134,66 @@ QString use_offscreen_screen(int width, int height) {
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
     return config;
+}
+
+namespace {
+
+// The Tab stops below root: controls that take the focus by Tab, shown with root.
+QList<QWidget*> tab_stops(const QWidget* root) {
+    QList<QWidget*> stops;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy() != nullptr) continue;
+        if (!w->isVisibleTo(root)) continue;
+        stops << w;
+    }
+    return stops;
+}
+
+QString accessible_name(QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face != nullptr ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+}  // namespace
+
+QStringList unnamed_controls(const QWidget* root) {
+    QStringList unnamed;
+    for (QWidget* w : tab_stops(root)) {
+        if (accessible_name(w).isEmpty()) {
+            unnamed << w->objectName() + " (" + QString::fromLatin1(w->metaObject()->className()) + ")";
+        }
+    }
+    return unnamed;
+}
+
+QStringList shared_control_names(const QWidget* root) {
+    // A tab bar and the table of its page may share the page's name: a screen reader says
+    // which is which by their roles. Two controls of one kind may not.
+    QMap<QString, int> count;
+    for (QWidget* w : tab_stops(root)) {
+        const QString name = accessible_name(w);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        const int role = face != nullptr ? static_cast<int>(face->role()) : -1;
+        if (!name.isEmpty()) ++count[name + " (role " + QString::number(role) + ")"];
+    }
+    QStringList shared;
+    for (auto it = count.cbegin(); it != count.cend(); ++it) {
+        if (it.value() > 1) shared << it.key() + " x" + QString::number(it.value());
+    }
+    return shared;
+}
+
+bool shows_keyboard_focus(QWidget* control) {
+    QWidget* before = control->previousInFocusChain();
+    while (before != control && (!before->isVisible() || !before->isEnabled() ||
+                                 (before->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)) {
+        before = before->previousInFocusChain();
+    }
+    before->setFocus(Qt::OtherFocusReason);
+    const QImage without = control->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    if (!control->hasFocus()) return false;
+    return control->grab().toImage() != without;
 }
 
 }  // namespace tessera::testing

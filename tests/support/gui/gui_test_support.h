@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QUrl>
 #include <QWidget>
@@ -123,5 +124,16 @@ QString use_offscreen_screen(int width, int height);
     }
 
 namespace tessera::testing {
+
+// The controls below root that the Tab key reaches (shown, enabled or not) whose name a
+// screen reader could not say, as "objectName (class)"; and, among those that have one, the
+// names two controls of the same role share ("IP Address" on four fields). Both empty for a
+// dialog where every stop says what it is.
+QStringList unnamed_controls(const QWidget* root);
+QStringList shared_control_names(const QWidget* root);
+
+// Whether the control looks different with the keyboard's focus than without: it takes the
+// focus by Tab from the control before it, so the style draws its focus indicator.
+bool shows_keyboard_focus(QWidget* control);
 
 }  // namespace tessera::testing
