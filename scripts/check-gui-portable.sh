@@ -7,7 +7,7 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 places=()
-for p in src/*/gui src/main.cpp src/shell src/widgets; do
+for p in src/*/gui src/shell src/widgets; do
   [ -e "$p" ] && places+=("$p")
 done
 [ ${#places[@]} -gt 0 ] || { echo "no GUI sources found under $root/src"; exit 1; }

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "common/atomic_file.h"
 #include "common/prompter.h"
+#include "broker/gui/settings_dialog_tools.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "pargen/pargen_file.h"
 #include "offscreen_main.h"
@@ -56,6 +57,7 @@ void BM_ShowParGenDialog(benchmark::State& bench) {
     Project project;
     SilentPrompter prompter;
     tessera::TFParGen dialog(project.state, prompter);
+    tessera::attach_to_settings_dialog(dialog, project.state, prompter);
     tessera::bench::time_showing(bench, dialog, true);
     if (dialog.values().text("TLS_Client_Auth_Key").size() < 8000) std::abort();
 }
@@ -67,6 +69,8 @@ void BM_CreateParGenDialog(benchmark::State& bench) {
     SilentPrompter prompter;
     for (auto _ : bench) {
         tessera::TFParGen dialog(project.state, prompter);
+        tessera::attach_to_settings_dialog(dialog, project.state, prompter);
+    tessera::attach_to_settings_dialog(dialog, project.state, prompter);
         benchmark::DoNotOptimize(dialog.layout_passes());
     }
 }
@@ -76,6 +80,7 @@ void BM_LayoutPass(benchmark::State& bench) {
     Project project;
     SilentPrompter prompter;
     tessera::TFParGen dialog(project.state, prompter);
+    tessera::attach_to_settings_dialog(dialog, project.state, prompter);
     dialog.show();
     QApplication::processEvents();
     for (auto _ : bench) {

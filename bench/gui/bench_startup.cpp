@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/gui/main_window.h"
 #include "app/startup.h"
 #include "common/prompter.h"
 #include "offscreen_main.h"
+#include "shell/main_window.h"
 
 namespace fs = std::filesystem;
 

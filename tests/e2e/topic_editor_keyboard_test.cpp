@@ -11,12 +11,12 @@
 
 #include <string>
 
-#include "app/gui/application.h"
 #include "app/project_store.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/topic_grid.h"
+#include "shell/application.h"
 #include "support/gui/gui_test_support.h"
 
 using namespace tessera;

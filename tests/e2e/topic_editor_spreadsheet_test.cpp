@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/application.h"
 #include "app/project_store.h"
 #include "mqtt_topics/grid_clipboard.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
@@ -27,6 +26,7 @@
 #include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
+#include "shell/application.h"
 #include "support/gui/gui_test_support.h"
 #include "support/topic_rows.h"
 

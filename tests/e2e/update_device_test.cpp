@@ -12,9 +12,9 @@
 
 #include <pugixml.hpp>
 
-#include "app/gui/application.h"
-#include "app/gui/main_window.h"
 #include "common/paths.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
 #include "update/echo_client.h"
 #include "update/gui/boot_dialog.h"

@@ -10,15 +10,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/gui/category_panel.h"
-#include "common/gui/dialog_frame.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_prompter.h"
-#include "common/gui/qt_text.h"
 #include "common/file_messages.h"
 #include "common/project_error.h"
 #include "lang/message_table.h"
 #include "support/gui/gui_test_support.h"
+#include "widgets/category_panel.h"
+#include "widgets/dialog_frame.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_prompter.h"
+#include "widgets/qt_text.h"
 
 using namespace tessera;
 using namespace tessera::gui;

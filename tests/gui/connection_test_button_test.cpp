@@ -13,10 +13,10 @@
 
 #include "app/app_state.h"
 #include "broker/gui/connection_test_button.h"
-#include "common/gui/dialog_frame.h"
-#include "common/gui/qt_text.h"
 #include "support/gui/gui_test_support.h"
 #include "support/mqtt_broker.h"
+#include "widgets/dialog_frame.h"
+#include "widgets/qt_text.h"
 
 using namespace tessera;
 using namespace tessera::testing;

@@ -20,16 +20,19 @@
 
 #include <filesystem>
 
-#include "app/gui/application.h"
-#include "app/gui/main_window.h"
-#include "common/gui/category_panel.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "pargen/pargen_file.h"
+#include "shell/application.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
 #include "support/settings_text.h"
+#include "widgets/category_panel.h"
+#include "widgets/category_panel.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;

@@ -12,13 +12,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/gui/main_window.h"
 #include "app/gui/new_project_dialog.h"
 #include "app/gui/open_conf_dialog.h"
 #include "app/project_store.h"
 #include "app/settings_file.h"
 #include "common/file_messages.h"
 #include "common/project_error.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
 #include "support/settings_text.h"
 

@@ -13,8 +13,6 @@
 #include <functional>
 #include <string>
 
-#include "app/gui/application.h"
-#include "app/gui/main_window.h"
 #include "app/project_store.h"
 #include "common/paths.h"
 #include "lang/message_table.h"
@@ -24,6 +22,8 @@
 #include "mqtt_topics/gui/topic_template_dialog.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
 
 namespace fs = std::filesystem;

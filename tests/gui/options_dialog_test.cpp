@@ -18,14 +18,14 @@
 #include <string>
 
 #include "app/gui/about_dialog.h"
-#include "app/gui/application.h"
-#include "app/gui/main_window.h"
 #include "app/gui/new_project_dialog.h"
 #include "app/gui/soft_options_dialog.h"
 #include "app/gui/version_checker.h"
 #include "app/http_get.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
 #include "support/local_http_server.h"
 #include "support/settings_text.h"

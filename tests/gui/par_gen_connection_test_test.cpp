@@ -12,6 +12,7 @@
 #include "app/project_store.h"
 #include "app/startup.h"
 #include "broker/gui/connection_test_window.h"
+#include "broker/gui/settings_dialog_tools.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "support/gui/gui_test_support.h"
 #include "support/mqtt_broker.h"
@@ -37,6 +38,7 @@ private slots:
         Form_Create(state, home.path());
         create_new_project(state, "Line 1");
         TFParGen dialog(state, prompter);
+        attach_to_settings_dialog(dialog, state, prompter);
         dialog.show();
         dialog.findChild<QLineEdit*>(QStringLiteral("E_MQTT_Server"))->setText(QStringLiteral("127.0.0.1"));
         auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("E_MQTT_Server_Port"));

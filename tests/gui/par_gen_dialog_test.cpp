@@ -20,18 +20,19 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/gui/application.h"
-#include "app/gui/main_window.h"
 #include "app/project_store.h"
 #include "app/startup.h"
-#include "common/gui/category_panel.h"
 #include "pargen/damaged_copy.h"
+#include "broker/gui/settings_dialog_tools.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_file.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
+#include "widgets/category_panel.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;
@@ -52,6 +53,7 @@ struct ParGenRig {
         Form_Create(state, home.path());
         create_new_project(state, "Line 1");
         dialog = std::make_unique<TFParGen>(state, prompter);
+        attach_to_settings_dialog(*dialog, state, prompter);
     }
 
     template <class T>

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/gui/main_window.h"
 #include "app/gui/new_project_dialog.h"
 #include "app/gui/open_conf_dialog.h"
-#include "common/gui/dialog_frame.h"
 #include "common/paths.h"
+#include "shell/main_window.h"
 #include "support/gui/gui_test_support.h"
+#include "widgets/dialog_frame.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;

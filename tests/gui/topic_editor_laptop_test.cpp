@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/gui/application.h"
 #include "app/project_store.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
@@ -20,6 +19,7 @@
 #include "mqtt_topics/gui/topic_csv_actions.h"
 #include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/topic_grid.h"
+#include "shell/application.h"
 #include "support/gui/gui_test_support.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,6 @@
 #include <future>
 #include <string>
 
-#include "app/gui/application.h"
 #include "app/project_store.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/gui/data_map_window.h"
@@ -28,6 +27,7 @@
 #include "mqtt_topics/topic_csv_import.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
+#include "shell/application.h"
 #include "support/gui/gui_test_support.h"
 #include "support/topic_rows.h"
 

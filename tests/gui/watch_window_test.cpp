@@ -13,23 +13,23 @@
 #include <filesystem>
 #include <string>
 
-#include "app/gui/application.h"
 #include "app/project_store.h"
 #include "broker/gui/watch_button.h"
 #include "broker/gui/watch_window.h"
 #include "broker/watch_view.h"
 #include "common/atomic_file.h"
-#include "common/gui/exact_text_edit.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/topic_file.h"
 #include "mqtt_topics/topic_grid.h"
 #include "pargen/pargen_file.h"
+#include "shell/application.h"
 #include "support/gui/gui_test_support.h"
 #include "support/mqtt_broker.h"
 #include "support/simulated_converter.h"
 #include "support/topic_rows.h"
 #include "update/gui/boot_dialog.h"
+#include "widgets/exact_text_edit.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;

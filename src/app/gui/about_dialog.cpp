@@ -17,7 +17,7 @@
 #include "app/app_state.h"
 #include "app/maker_site.h"
 #include "app/version_check.h"
-#include "common/gui/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -7,9 +7,9 @@
 
 #include "app/app_state.h"
 #include "app/project_store.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "common/prompter.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/gui/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 class QLabel;
 class QLineEdit;

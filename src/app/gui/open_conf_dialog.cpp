@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/project_store.h"
-#include "common/gui/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -17,10 +17,10 @@
 #include "app/gui/version_checker.h"
 #include "app/language_list.h"
 #include "app/maker_site.h"
-#include "common/gui/qt_text.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "lang/message_table.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

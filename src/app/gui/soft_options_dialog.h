@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/gui/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 class QCheckBox;
 class QLabel;

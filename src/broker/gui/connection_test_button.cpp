@@ -5,8 +5,8 @@
 
 #include "app/app_state.h"
 #include "broker/report_text.h"
-#include "common/gui/dialog_frame.h"
-#include "common/gui/qt_text.h"
+#include "widgets/dialog_frame.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -15,8 +15,8 @@
 
 #include "app/app_state.h"
 #include "broker/report_text.h"
-#include "common/gui/qt_text.h"
 #include "common/prompter.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -6,8 +6,8 @@
 
 #include "app/app_state.h"
 #include "broker/watch_report.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -25,12 +25,12 @@
 #include "broker/report_text.h"
 #include "broker/watch_view.h"
 #include "common/atomic_file.h"
-#include "common/gui/exact_text_edit.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "pargen/pargen_fields.h"
+#include "widgets/exact_text_edit.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 
-#include "common/gui/qt_text.h"
-#include "messages/message_fill_in.h"
 #include "lang/message_table.h"
+#include "messages/message_fill_in.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

@@ -15,10 +15,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "common/gui/qt_text.h"
 #include "mqtt_topics/grid_selection.h"
 #include "mqtt_topics/gui/grid_cell_delegate.h"
 #include "mqtt_topics/gui/grid_table_model.h"
+#include "widgets/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

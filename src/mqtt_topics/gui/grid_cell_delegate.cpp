@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "common/gui/qt_text.h"
 #include "mqtt_topics/grid_model.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

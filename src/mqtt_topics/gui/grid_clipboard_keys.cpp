@@ -8,11 +8,11 @@
 #include <optional>
 #include <utility>
 
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "mqtt_topics/grid_clipboard.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_table_model.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

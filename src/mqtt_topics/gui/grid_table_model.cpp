@@ -1,9 +1,9 @@
 #include "mqtt_topics/gui/grid_table_model.h"
 
-#include "common/gui/qt_text.h"
 #include "common/text.h"
 #include "lang/message_table.h"
 #include "mqtt_topics/topic_table.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

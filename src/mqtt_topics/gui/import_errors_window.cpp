@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "common/gui/qt_text.h"
 #include "lang/message_table.h"
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/topic_csv_import.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

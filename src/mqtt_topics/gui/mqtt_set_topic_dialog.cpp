@@ -12,8 +12,6 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "common/prompter.h"
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
@@ -22,6 +20,8 @@
 #include "mqtt_topics/gui/topic_editor_tools.h"
 #include "mqtt_topics/gui/topic_template_dialog.h"
 #include "mqtt_topics/topic_grid.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

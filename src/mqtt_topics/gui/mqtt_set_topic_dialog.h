@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <functional>
 
-#include "common/gui/dialog_frame.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_editor.h"
+#include "widgets/dialog_frame.h"
 
 class QHBoxLayout;
 class QKeySequence;

@@ -14,8 +14,6 @@
 
 #include "app/app_state.h"
 #include "common/atomic_file.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/prompter.h"
@@ -28,6 +26,8 @@
 #include "mqtt_topics/topic_csv.h"
 #include "mqtt_topics/topic_csv_import.h"
 #include "mqtt_topics/topic_grid.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

@@ -13,14 +13,14 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/grid_selection.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/grid_clipboard_keys.h"
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

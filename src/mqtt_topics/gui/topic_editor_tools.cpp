@@ -8,8 +8,6 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "common/project_error.h"
 #include "messages/message_fill_in.h"
 #include "mqtt_topics/gui/data_map_window.h"
@@ -19,6 +17,8 @@
 #include "mqtt_topics/gui/topic_csv_actions.h"
 #include "mqtt_topics/project_data_map.h"
 #include "pargen/pargen_file.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

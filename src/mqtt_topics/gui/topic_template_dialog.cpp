@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
-#include "common/gui/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

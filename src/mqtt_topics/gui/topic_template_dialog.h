@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "common/gui/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -20,18 +20,12 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
 
 #include "app/app_state.h"
-#include "broker/gui/connection_test_button.h"
-#include "broker/tls_material.h"
-#include "common/gui/category_panel.h"
-#include "common/gui/exact_text_edit.h"
-#include "common/gui/qt_text.h"
 #include "common/project_error.h"
 #include "common/project_lock.h"
 #include "common/prompter.h"
@@ -42,6 +36,9 @@
 #include "pargen/pargen_file.h"
 #include "pargen/single_line_edit.h"
 #include "pargen/typing_limits.h"
+#include "widgets/category_panel.h"
+#include "widgets/exact_text_edit.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 
@@ -67,14 +64,9 @@ constexpr const char* kTunnelPort = "44818";
 constexpr int kMsgDamagedNewValues = 406;
 constexpr int kMsgDamagedKeptOnOk = 407;
 constexpr int kMsgDamagedNotKept = 408;
-// "Load from File..." beside the certificate and key fields, and what a certificate holds.
+// "Load from File..." beside the certificate and key fields.
 constexpr int kMsgLoadFromFile = 1407;
 constexpr int kMsgLoadFromFileHint = 1408;
-constexpr int kMsgSubject = 1409;
-constexpr int kMsgValidUntil = 1410;
-constexpr int kMsgExpiredOn = 1411;
-constexpr int kMsgNotValidBefore = 1412;
-constexpr int kMsgNotACertificate = 1413;
 constexpr int kMsgPemFileFilter = 1416;
 constexpr int kMsgLoadedKeptAsTheyAre = 1417;
 constexpr int kMsgPartOf = 1418;
@@ -186,8 +178,6 @@ TFParGen::TFParGen(AppState& state, Prompter& prompter, QWidget* parent)
     setMaximumWidth(kClientWidth);
     Move_GroupBoxs();
     Set_Lang();
-    // "Test Connection", left of OK: tests the values on screen against the MQTT broker.
-    new ConnectionTestButton(*this, state_, prompter_, [this] { return values(); });
     apply_tab_order();
 }
 
@@ -759,12 +749,17 @@ void TFParGen::apply_tab_order() {
 
 void TFParGen::load_pem_file(std::string_view name, const QString& file) {
     auto* memo = control<gui::ExactTextEdit>(name);
-    if (memo == nullptr) return;
+    if (memo == nullptr || !pem_reading_.read_file) return;
     try {
-        memo->set_exact_text(to_qstring(broker::read_pem_file(to_utf8(file))));
+        memo->set_exact_text(to_qstring(pem_reading_.read_file(to_utf8(file))));
     } catch (const std::exception& e) {
         prompter_.error(state_.messages.text(message_of(e)));
     }
+}
+
+void TFParGen::set_pem_reading(PemReading reading) {
+    pem_reading_ = std::move(reading);
+    for (const auto& [name, info] : certificate_info_) show_certificate_info(name);
 }
 
 void TFParGen::show_certificate_info(std::string_view name) {
@@ -774,18 +769,7 @@ void TFParGen::show_certificate_info(std::string_view name) {
     QLabel* info = it->second;
     const std::string pem = to_utf8(memo->exact_text());
     QString text;
-    if (!pem.empty()) {
-        const broker::CertificateText read = broker::read_certificate_text(pem, std::time(nullptr));
-        if (!read.ok()) {
-            text = to_qstring(state_.messages.text(MessageRef{kMsgNotACertificate, {read.error}}));
-        } else {
-            const broker::CertificateInfo& first = read.certificates.front();
-            const int when = first.expired ? kMsgExpiredOn : first.not_yet_valid ? kMsgNotValidBefore : kMsgValidUntil;
-            const std::string& date = first.not_yet_valid ? first.not_before : first.not_after;
-            text = to_qstring(state_.messages.text(MessageRef{kMsgSubject, {first.subject}}) + "\n" +
-                              state_.messages.text(MessageRef{when, {date}}));
-        }
-    }
+    if (!pem.empty() && pem_reading_.describe_certificate) text = to_qstring(pem_reading_.describe_certificate(pem));
     info->setText(text);
     info->setToolTip(text);
     info->setVisible(!text.isEmpty());

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "common/gui/dialog_frame.h"
 #include "pargen/par_gen_layout.h"
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_settings.h"
+#include "widgets/dialog_frame.h"
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +65,15 @@ public:
     // Loads a certificate or key file into the multi-line field `control` exactly as it is
     // written; an error box says why a file cannot be loaded. What the button and a drop do.
     void load_pem_file(std::string_view control, const QString& file);
+    // What the dialog uses of the TLS library, which sits above it: the text of a certificate
+    // or key file exactly as written (throws ProjectError saying why it cannot be loaded), and
+    // the line shown under a certificate field ("" for none). Given with the connection test by
+    // attach_to_settings_dialog (broker/gui); until then no file is loaded and no line shown.
+    struct PemReading {
+        std::function<std::string(const std::filesystem::path& file)> read_file;
+        std::function<std::string(const std::string& pem)> describe_certificate;
+    };
+    void set_pem_reading(PemReading reading);
 
 protected:
     void FormShow() override;
@@ -110,6 +120,7 @@ private:
     std::map<std::string, QPushButton*, std::less<>> load_buttons_;
     std::map<std::string, QLabel*, std::less<>> certificate_info_;
     FileChooser choose_file_;
+    PemReading pem_reading_;
     pargen::ParGenLayout layout_;
     TParGenSettings loaded_;    // the values of the last opening: keeps the fields without control
     bool file_damaged_ = false;  // the file of this opening could not be read

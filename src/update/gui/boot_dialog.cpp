@@ -19,10 +19,8 @@
 
 #include "app/app_state.h"
 #include "common/clock.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
-#include "common/prompter.h"
 #include "common/project_error.h"
+#include "common/prompter.h"
 #include "messages/message_fill_in.h"
 #include "messages/message_ref.h"
 #include "mqtt_topics/project_data_map.h"
@@ -34,6 +32,8 @@
 #include "update/job_file.h"
 #include "update/reachability.h"
 #include "update/updater_handoff.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -8,8 +8,8 @@
 #include <QPointer>
 
 #include "app/launcher.h"
-#include "common/gui/dialog_frame.h"
 #include "update/reachability.h"
+#include "widgets/dialog_frame.h"
 
 class QCheckBox;
 class QCloseEvent;

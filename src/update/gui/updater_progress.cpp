@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "common/gui/qt_text.h"
 #include "lang/message_table.h"
 #include "update/updater_handoff.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/gui/application.h"
-#include "app/gui/main_window.h"
 #include "app/program_folder.h"
 #include "app/startup.h"
 #include "common/paths.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
 
 namespace fs = std::filesystem;
 

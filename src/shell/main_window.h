@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/gui/step_actions.h"
+#include "shell/step_actions.h"
 
 class QAbstractButton;
 class QLabel;

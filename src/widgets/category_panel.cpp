@@ -1,4 +1,4 @@
-#include "common/gui/category_panel.h"
+#include "widgets/category_panel.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,11 +1,11 @@
-#include "common/gui/qt_prompter.h"
+#include "widgets/qt_prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
-#include "common/gui/qt_text.h"
 #include "lang/message_table.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

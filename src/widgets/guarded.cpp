@@ -1,4 +1,4 @@
-#include "common/gui/guarded.h"
+#include "widgets/guarded.h"
 
 #include <exception>
 #include <string>

@@ -1,21 +1,22 @@
-#include "app/gui/application.h"
+#include "shell/application.h"
 
 #include "app/app_state.h"
 #include "app/gui/about_dialog.h"
-#include "app/gui/main_window.h"
 #include "app/gui/soft_options_dialog.h"
 #include "app/gui/version_checker.h"
 #include "app/http_get.h"
-#include "app/gui/step_actions.h"
+#include "broker/gui/settings_dialog_tools.h"
 #include "broker/gui/watch_button.h"
 #include "broker/watch_view.h"
 #include "common/project_error.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
-#include "mqtt_topics/topic_file.h"
-#include "pargen/pargen_file.h"
-#include "pargen/gui/par_gen_dialog.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/gui/topic_template_dialog.h"
+#include "mqtt_topics/topic_file.h"
+#include "pargen/gui/par_gen_dialog.h"
+#include "pargen/pargen_file.h"
+#include "shell/main_window.h"
+#include "shell/step_actions.h"
 #include "update/gui/boot_dialog.h"
 #include "update/gui/update_device.h"
 
@@ -41,6 +42,7 @@ Application::Application(AppState& state, Prompter& prompter, std::unique_ptr<Ht
 
     // Step 2 "Set Communication": the editor of ParGen.xml.
     par_gen_ = new TFParGen(state, prompter, &window);
+    attach_to_settings_dialog(*par_gen_, state, prompter);
     actions.show_par_gen = [par_gen = par_gen_] { par_gen->exec(); };
 
     // The new-version check: one at a time, off the user-interface thread; the main window's

@@ -1,4 +1,4 @@
-#include "common/gui/dialog_frame.h"
+#include "widgets/dialog_frame.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "common/gui/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

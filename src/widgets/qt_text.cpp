@@ -1,4 +1,4 @@
-#include "common/gui/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace tessera::gui {
 

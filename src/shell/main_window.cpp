@@ -1,4 +1,4 @@
-#include "app/gui/main_window.h"
+#include "shell/main_window.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -23,9 +23,9 @@
 #include "app/project_store.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
-#include "common/gui/guarded.h"
-#include "common/gui/qt_text.h"
 #include "common/prompter.h"
+#include "widgets/guarded.h"
+#include "widgets/qt_text.h"
 
 namespace tessera {
 

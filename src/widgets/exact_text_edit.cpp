@@ -1,4 +1,4 @@
-#include "common/gui/exact_text_edit.h"
+#include "widgets/exact_text_edit.h"
 
 #include <QFontDatabase>
 #include <QMimeData>
