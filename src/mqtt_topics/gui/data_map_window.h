@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QRectF>
-#include <QWidget>
 
 #include <cstddef>
-#include <vector>
 
 #include "mqtt_topics/data_map.h"
+#include "mqtt_topics/gui/data_area_bar.h"
 
 class QLabel;
 class QListWidget;
@@ -19,56 +17,6 @@ namespace tessera {
 class MessageTable;
 
 namespace gui {
-
-// One data area as a horizontal bar from byte 0 to its last byte, with a scale below: the part
-// the EtherNet/IP connection exchanges shaded, each mapped row a coloured segment (rows sharing
-// bytes in stacked lanes), rows with a warning in red. The pointer over a segment shows its
-// row, topic, type and bytes; a click on one reports its row.
-class DataAreaBar final : public QWidget {
-    Q_OBJECT
-public:
-    DataAreaBar(const MessageTable& messages, QWidget* parent = nullptr);
-
-    void set_area(const AreaMap& area);
-    const AreaMap& area() const { return area_; }
-
-    // The segments as drawn: one per mapped row, in the order of AreaMap::rows.
-    struct Segment {
-        QRectF rect;
-        std::size_t row = 0;  // the user's row number
-        bool warning = false;
-    };
-    const std::vector<Segment>& segments() const { return segments_; }
-    // The segment under a point, from the top-most one drawn; nullptr when there is none.
-    const Segment* segment_at(QPointF point) const;
-    // The tooltip text of a row's segment.
-    QString segment_tip(std::size_t row) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    void row_clicked(std::size_t row);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    int bar_height() const;
-    QRectF bar_rect() const;
-    double x_of(std::int64_t byte) const;
-    void lay_out_segments();
-
-    const MessageTable& messages_;
-    AreaMap area_;
-    std::vector<std::size_t> lanes_;
-    std::vector<bool> warned_;
-    std::size_t lane_count_ = 1;
-    std::vector<Segment> segments_;
-};
 
 // The Data Map window of the topic editor: the input area (publish rows) and the output area
 // (subscribe rows) as two bars, and the warnings (red) and notes below them. It shows what it
