@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 #include "app/app_state.h"
@@ -143,6 +145,19 @@ QTableView* make_table(QWidget* parent, const char* name, QAbstractItemModel* mo
     return view;
 }
 
+// Widens each column to what its lines on screen and its heading need, within a limit (long
+// topics and payloads have their tooltips); a column is never made narrower.
+void widen_columns(QTableView& view, bool may_narrow) {
+    const int limit = view.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48;
+    QHeaderView& header = *view.horizontalHeader();
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+        const int wanted =
+            std::min(limit, std::max(static_cast<const QAbstractItemView&>(view).sizeHintForColumn(c),
+                                     header.sectionSizeHint(c)));
+        if (wanted > view.columnWidth(c) || may_narrow) view.setColumnWidth(c, wanted);
+    }
+}
+
 QPushButton* make_button(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -240,6 +255,14 @@ TFWatch::TFWatch(AppState& state, Prompter& prompter, QWidget* parent)
     // The payload follows the typed value; the user may still edit it before sending.
     connect(e_test_value_, &QLineEdit::textChanged, this, &TFWatch::selection_changed);
     connect(e_test_payload_, &QPlainTextEdit::textChanged, this, &TFWatch::update_controls);
+
+    // A width the user drags stays (the last column also follows the window's width).
+    connect(asg_watch_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_ && (QGuiApplication::mouseButtons() & Qt::LeftButton)) auto_fit_rows_ = false;
+    });
+    connect(asg_unmatched_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_ && (QGuiApplication::mouseButtons() & Qt::LeftButton)) auto_fit_unmatched_ = false;
+    });
 
     timer_ = new QTimer(this);
     timer_->setInterval(static_cast<int>(kRefreshInterval.count()));
@@ -348,8 +371,15 @@ void TFWatch::refresh() {
                 unmatched.push_back(std::move(shown));
             }
         });
+        const bool new_lines = rows_model_->rowCount() != static_cast<int>(lines.size());
+        const bool new_unmatched = unmatched_model_->rowCount() == 0 && !unmatched.empty();
         rows_model_->set_lines(std::move(lines));
         unmatched_model_->set_lines(std::move(unmatched));
+        // The columns fit the first lines, then grow with what they show until the user sets a width.
+        fitting_ = true;
+        if (auto_fit_rows_) widen_columns(*asg_watch_, new_lines);
+        if (auto_fit_unmatched_) widen_columns(*asg_unmatched_, new_unmatched);
+        fitting_ = false;
         shown_revision_ = revision;
         redraw_ = false;
         ++table_refreshes_;

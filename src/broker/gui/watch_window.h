@@ -95,6 +95,9 @@ private:
     std::string port_;
     std::uint64_t shown_revision_ = 0;
     bool redraw_ = true;
+    bool fitting_ = false;  // the window sets column widths, not the user
+    bool auto_fit_rows_ = true;
+    bool auto_fit_unmatched_ = true;
     std::uint64_t table_refreshes_ = 0;
     QString last_folder_;
 
