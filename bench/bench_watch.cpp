@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "broker/watch_table.h"
+#include "broker/watch_view.h"
+#include "lang/message_table.h"
 
 namespace {
 
@@ -71,6 +73,66 @@ void BM_WatchTableRecord(benchmark::State& state) {
     state.counters["rss_growth_kb"] = static_cast<double>(resident_kb() - before);
 }
 BENCHMARK(BM_WatchTableRecord);
+
+// A table whose every row has seen a few messages, and a few topics no row names.
+WatchTable busy_table() {
+    WatchTable table(watch_rows(full_tables()));
+    auto now = std::chrono::steady_clock::now();
+    for (int round = 0; round < 8; ++round) {
+        for (const WatchRow& row : std::vector<WatchRow>(table.rows())) {
+            WatchMessage m;
+            const std::string topic =
+                row.wildcard ? row.topic.substr(0, row.topic.size() - 1) + "x" : row.topic;
+            const std::string payload = "{\"v\":" + std::to_string(round) + ",\"t\":\"2026-12-13T09:00:00\"}";
+            m.topic = topic;
+            m.payload = payload;
+            m.received = now;
+            m.at = std::chrono::system_clock::now();
+            table.record(m, MessageSource::Rows);
+        }
+        now += std::chrono::milliseconds(1000);
+    }
+    return table;
+}
+
+// What the watch window does under the session's lock at each redraw (at most ten a second):
+// every line's texts and verdicts for two full tables. The network thread waits meanwhile, so
+// target: a few milliseconds, far below the 100 ms between redraws.
+void BM_WatchWindowLines(benchmark::State& state) {
+    const WatchTable table = busy_table();
+    MessageTable messages;
+    messages.Default_Messages();
+    for (auto _ : state) {
+        std::vector<WatchLine> lines = watch_lines(table, messages);
+        std::vector<UnmatchedLine> unmatched = unmatched_lines(table, messages);
+        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(unmatched.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.rows().size()));
+}
+BENCHMARK(BM_WatchWindowLines)->Unit(benchmark::kMillisecond);
+
+// The export of a full message log (the 12 MB kept) as CSV, also made under the lock.
+void BM_WatchLogExport(benchmark::State& state) {
+    const WatchTable table = busy_table();
+    WatchLog log;
+    const auto at = std::chrono::system_clock::now();
+    const std::string payload = "{\"v\":1234,\"t\":\"2026-12-13T09:00:00\"}";
+    for (std::size_t i = 0; log.dropped() == 0; ++i) {
+        log.add(at, table.rows()[i % table.rows().size()].topic, payload, 1, false);
+    }
+    MessageTable messages;
+    messages.Default_Messages();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string csv = watch_log_csv(table, log, messages);
+        bytes = csv.size();
+        benchmark::DoNotOptimize(csv.data());
+    }
+    state.counters["messages"] = static_cast<double>(log.messages().size());
+    state.counters["csv_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WatchLogExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
