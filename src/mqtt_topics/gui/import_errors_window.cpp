@@ -66,6 +66,7 @@ void ImportErrorsWindow::Set_Lang() {
     while (title.endsWith(QLatin1Char('.'))) title.chop(1);
     setWindowTitle(title.trimmed());
     heading_->setText(to_qstring(fill_in_message(messages_[kNotImported], {to_utf8(file_name_)})));
+    list_->setAccessibleName(heading_->text());  // what a screen reader says of the list
     hint_->setText(to_qstring(messages_[kClickHint]));
     close_->setText(caption_text(messages_[kClose]));
 }
