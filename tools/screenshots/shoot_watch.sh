@@ -2,7 +2,7 @@
 # The live watch window ("Watch" in the topic editor): a broker on loopback and a converter
 # simulated with mosquitto_pub that publishes some rows on timers, one payload that does not
 # fit its template, a retained state where none is set, a silent row and a mistyped topic.
-# The window is shot in English and in German.
+# The window is shot in English and in German. Needs mosquitto and mosquitto_pub (mosquitto-clients).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 

@@ -277,9 +277,14 @@ TFWatch::TFWatch(AppState& state, Prompter& prompter, QWidget* parent)
 TFWatch::~TFWatch() { stop_watch(); }
 
 void TFWatch::set_hint(QWidget* widget, int hint_index, const std::string& accessible_name) {
-    widget->setToolTip(to_qstring(state_.msg(hint_index)));
-    widget->setAccessibleDescription(to_qstring(state_.msg(hint_index)));
-    if (!accessible_name.empty()) widget->setAccessibleName(to_qstring(accessible_name));
+    // Called at every refresh for the buttons whose hint follows the state: set only on change.
+    const QString hint = to_qstring(state_.msg(hint_index));
+    if (widget->toolTip() != hint) {
+        widget->setToolTip(hint);
+        widget->setAccessibleDescription(hint);
+    }
+    const QString name = to_qstring(accessible_name);
+    if (!name.isEmpty() && widget->accessibleName() != name) widget->setAccessibleName(name);
 }
 
 void TFWatch::Set_Lang() {
