@@ -225,11 +225,16 @@ void TFTesseraFirmWare::place_controls() {
     timer_update_->setInterval(kTimerInterval);
     connect(timer_update_, &QTimer::timeout, this, &TFTesseraFirmWare::Timer_UpdateTimer);
 
-    QAbstractButton* const buttons[] = {btn_new_, btn_open_, btn_prm_gen_, btn_mqtt_set_topic_,
-                                        btn_create_bin_, btn_info_, btn_opz_, btn_close_};
-    for (QAbstractButton* b : buttons) {
-        connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
-    }
+    // Each button starts its own action; the three steps of a project need an open project.
+    connect(btn_new_, &QAbstractButton::clicked, this, &TFTesseraFirmWare::Create_New_Project);
+    connect(btn_open_, &QAbstractButton::clicked, this, &TFTesseraFirmWare::Open_Project);
+    connect(btn_close_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(btn_info_, &QAbstractButton::clicked, this, [this] { run_action(actions_.show_about); });
+    connect(btn_opz_, &QAbstractButton::clicked, this, &TFTesseraFirmWare::Btn_OpzClick);
+    connect(btn_prm_gen_, &QAbstractButton::clicked, this, [this] { run_project_step(actions_.show_par_gen); });
+    connect(btn_mqtt_set_topic_, &QAbstractButton::clicked, this,
+            [this] { run_project_step(actions_.show_topic_editor); });
+    connect(btn_create_bin_, &QAbstractButton::clicked, this, [this] { run_project_step(actions_.update_device); });
     // Keyboard order follows the steps, then the icon buttons, then the link.
     QWidget* const order[] = {btn_new_, btn_open_, btn_prm_gen_, btn_mqtt_set_topic_,
                               btn_create_bin_, btn_info_, btn_opz_, btn_close_, l_corvane_};
@@ -280,33 +285,23 @@ void TFTesseraFirmWare::Change_Language() {
     for (const auto& set_lang : set_langs_) set_lang();
 }
 
-void TFTesseraFirmWare::Btn_Click(QAbstractButton* button) {
-    if (button == btn_new_) {
-        Create_New_Project();
-    } else if (button == btn_open_) {
-        Open_Project();
-    } else if (button == btn_close_) {
-        close();
-    } else if (button == btn_info_) {
-        run_action(actions_.show_about);
-    } else if (button == btn_opz_) {
-        bool confirmed = false;
-        if (actions_.show_options) {
-            gui::run_guarded(prompter_, state_.messages, [&] { confirmed = actions_.show_options(); });
-        }
-        if (confirmed) {
-            save_settings();
-            apply_update_timer();
-        }
-    } else if (!state_.project_active()) {
-        prompter_.error(state_.msg(18));
-    } else if (button == btn_prm_gen_) {
-        run_action(actions_.show_par_gen);
-    } else if (button == btn_mqtt_set_topic_) {
-        run_action(actions_.show_topic_editor);
-    } else if (button == btn_create_bin_) {
-        run_action(actions_.update_device);
+void TFTesseraFirmWare::Btn_OpzClick() {
+    bool confirmed = false;
+    if (actions_.show_options) {
+        gui::run_guarded(prompter_, state_.messages, [&] { confirmed = actions_.show_options(); });
     }
+    if (confirmed) {
+        save_settings();
+        apply_update_timer();
+    }
+}
+
+void TFTesseraFirmWare::run_project_step(const std::function<void()>& action) {
+    if (!state_.project_active()) {
+        prompter_.error(state_.msg(18));
+        return;
+    }
+    run_action(action);
 }
 
 void TFTesseraFirmWare::run_action(const std::function<void()>& action) {

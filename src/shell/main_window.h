@@ -7,7 +7,6 @@
 
 #include "shell/step_actions.h"
 
-class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -45,8 +44,8 @@ public:
     void Change_Language();
     void add_set_lang(std::function<void()> set_lang) { set_langs_.push_back(std::move(set_lang)); }
 
-    // The one click handler of the buttons.
-    void Btn_Click(QAbstractButton* button);
+    // "Options": a confirmed change is saved and the new-version timer follows it.
+    void Btn_OpzClick();
     void Create_New_Project();
     void Open_Project();
 
@@ -78,6 +77,8 @@ private:
     void place_controls();
     void show_project_labels();
     void run_action(const std::function<void()>& action);
+    // A step of the open project (settings, topics, update); without one, an error box says so.
+    void run_project_step(const std::function<void()>& action);
 
     AppState& state_;
     Prompter& prompter_;
