@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 #include <QScreen>
-#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -136,10 +135,7 @@ void TopicEditorTools::show_warning_count() {
 }
 
 void TopicEditorTools::select_row(TopicTableKind kind, std::size_t row) {
-    auto* pages = editor_.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    auto* page = editor_.findChild<QWidget*>(kind == TopicTableKind::Publish ? QStringLiteral("TS_MQTT_Publish")
-                                                                               : QStringLiteral("TS_MQTT_Subscribe"));
-    if (pages != nullptr && page != nullptr) pages->setCurrentWidget(page);
+    editor_.show_table(kind);
     EditGridView& view = editor_.grid_view(kind);
     const GridModel& grid = view.grid_model().grid();
     if (row < 1 || row > grid.last_row()) return;
