@@ -20,7 +20,7 @@ enum PingRes : int { kPingNoOutcome = 0, kPingAnswered = 1, kPingNotAnswered = 2
 
 struct PingCheck {
     bool answered = false;           // the check's result
-    int ping_res = kPingNoOutcome;   // outcome of the last echo
+    PingRes ping_res = kPingNoOutcome;  // outcome of the last echo
     std::optional<EchoOutcome> failure;  // the failure that ended the check at once
     int requests = 0;                // echo requests sent (or tried)
 };

@@ -479,7 +479,7 @@ private slots:
         QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1036)});
         QCOMPARE(rig.prompter.shown()[0].kind, QtRecordingPrompter::Kind::Warning);
         QCOMPARE(int(rig.script.hosts.size()), 13);  // five seconds of requests
-        QCOMPARE(rig.dialog->ping_res, 2);
+        QCOMPARE(rig.dialog->ping_res, kPingNotAnswered);
         QVERIFY(!fs::exists(rig.home / "Ethernet_Update.xml"));
         QCOMPARE(rig.state.settings.Last_IP, std::string("192.168.2.205"));
         QVERIFY(rig.dialog->updater_status().isEmpty());
@@ -518,7 +518,7 @@ private slots:
         rig.set_ip("a", "b", "c", "d");
         QVERIFY(rig.update_and_wait());
         QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1037) + "\n\"a.b.c.d\" is not an IPv4 address"});
-        QCOMPARE(rig.dialog->ping_res, 0);
+        QCOMPARE(rig.dialog->ping_res, kPingNoOutcome);
         rig.dialog->close();
     }
 
@@ -537,7 +537,7 @@ private slots:
             QTest::keyClick(focus, Qt::Key_Return);
             QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
             QVERIFY(!rig.dialog->busy());
-            QCOMPARE(rig.dialog->ping_res, 0);
+            QCOMPARE(rig.dialog->ping_res, kPingNoOutcome);
             QVERIFY(rig.dialog->isVisible());
         }
         QVERIFY(!execute->isDefault());

@@ -70,23 +70,23 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
     auto* slot_grid = new QGridLayout;
     slot_grid->setHorizontalSpacing(12);
     for (int k = 0; k < 6; ++k) {
-        i_l_[k] = new QLabel(ts_language_);
-        i_l_[k]->setObjectName(QStringLiteral("I_L%1").arg(k + 1));
-        i_l_[k]->setFixedSize(48, 48);
-        i_l_[k]->setScaledContents(true);
-        i_l_[k]->setCursor(Qt::PointingHandCursor);
-        i_l_[k]->installEventFilter(this);
-        l_l_[k] = new QPushButton(ts_language_);
-        l_l_[k]->setObjectName(QStringLiteral("L_L%1").arg(k + 1));
-        l_l_[k]->setAutoDefault(false);
-        l_l_[k]->setCursor(Qt::PointingHandCursor);
-        l_l_[k]->setFocusPolicy(Qt::StrongFocus);
-        l_l_[k]->installEventFilter(this);
-        connect(l_l_[k], &QPushButton::clicked, this, [this, k] { LangClick(k + 1); });
+        slot_flags_[k] = new QLabel(ts_language_);
+        slot_flags_[k]->setObjectName(QStringLiteral("I_L%1").arg(k + 1));
+        slot_flags_[k]->setFixedSize(48, 48);
+        slot_flags_[k]->setScaledContents(true);
+        slot_flags_[k]->setCursor(Qt::PointingHandCursor);
+        slot_flags_[k]->installEventFilter(this);
+        slot_names_[k] = new QPushButton(ts_language_);
+        slot_names_[k]->setObjectName(QStringLiteral("L_L%1").arg(k + 1));
+        slot_names_[k]->setAutoDefault(false);
+        slot_names_[k]->setCursor(Qt::PointingHandCursor);
+        slot_names_[k]->setFocusPolicy(Qt::StrongFocus);
+        slot_names_[k]->installEventFilter(this);
+        connect(slot_names_[k], &QPushButton::clicked, this, [this, k] { LangClick(k + 1); });
         const int row = k % 3;
         const int column = (k / 3) * 2;
-        slot_grid->addWidget(i_l_[k], row, column);
-        slot_grid->addWidget(l_l_[k], row, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
+        slot_grid->addWidget(slot_flags_[k], row, column);
+        slot_grid->addWidget(slot_names_[k], row, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
     }
     slot_grid->setColumnStretch(1, 1);
     slot_grid->setColumnStretch(3, 1);
@@ -114,8 +114,8 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
     language_layout->addLayout(paging);
 
     // Connection.
-    cb_en_con_ = new QCheckBox(ts_con_options_);
-    cb_en_con_->setObjectName(QStringLiteral("CB_En_Con"));
+    cb_internet_ = new QCheckBox(ts_con_options_);
+    cb_internet_->setObjectName(QStringLiteral("CB_En_Con"));
     cb_update_ = new QCheckBox(ts_con_options_);
     cb_update_->setObjectName(QStringLiteral("CB_Update"));
     btn_check_update_ = new QPushButton(ts_con_options_);
@@ -134,7 +134,7 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
     check_row->addWidget(btn_check_update_);
     check_row->addStretch(1);
     auto* connection_layout = new QVBoxLayout(ts_con_options_);
-    connection_layout->addWidget(cb_en_con_);
+    connection_layout->addWidget(cb_internet_);
     connection_layout->addLayout(update_row);
     connection_layout->addSpacing(12);
     connection_layout->addLayout(check_row);
@@ -151,7 +151,7 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
     settings_layout->addWidget(cb_doubleclick_auto_size_);
     settings_layout->addStretch(1);
 
-    for (QCheckBox* box : {cb_en_con_, cb_update_, cb_soft_set_jump_table_, cb_doubleclick_auto_size_}) {
+    for (QCheckBox* box : {cb_internet_, cb_update_, cb_soft_set_jump_table_, cb_doubleclick_auto_size_}) {
         connect(box, &QCheckBox::clicked, this, [this] { Update_CheckBox(); });
     }
     connect(btn_prev_, &QPushButton::clicked, this, [this] { Btn_NextClick(false); });
@@ -175,14 +175,14 @@ void TFSoftOptions::Set_Lang() {
     l_page_lang_->setText(to_qstring(state_.msg(305) + "1" + state_.msg(306) + "1"));
     btn_prev_->setText(caption_text(state_.msg(307)));
     btn_next_->setText(caption_text(state_.msg(308)));
-    cb_en_con_->setText(caption_text(state_.msg(309)));
+    cb_internet_->setText(caption_text(state_.msg(309)));
     cb_update_->setText(caption_text(state_.msg(310)));
     btn_check_update_->setText(caption_text(state_.msg(311)));
     cb_soft_set_jump_table_->setText(caption_text(state_.msg(320)));
     cb_doubleclick_auto_size_->setText(caption_text(state_.msg(321)));
     for (int k = 0; k < 6; ++k) {
-        i_l_[k]->setToolTip(to_qstring(state_.msg(323)));
-        l_l_[k]->setToolTip(to_qstring(state_.msg(323)));
+        slot_flags_[k]->setToolTip(to_qstring(state_.msg(323)));
+        slot_names_[k]->setToolTip(to_qstring(state_.msg(323)));
     }
     // The page on display keeps its slots; its label follows the language.
     if (!sl_languages_.empty() || isVisible()) Update_Lang_Page(show_page_);
@@ -195,7 +195,7 @@ void TFSoftOptions::FormShow() {
     Update_CheckBox();
     ll_check_update_->hide();
     pc_options_->setCurrentWidget(ts_language_);
-    cb_en_con_->setChecked(state_.settings.Opt_Internet);
+    cb_internet_->setChecked(state_.settings.Opt_Internet);
     cb_update_->setChecked(state_.settings.Opt_Update);
     cb_soft_set_jump_table_->setChecked(state_.settings.Opt_Jump_Field);
     cb_doubleclick_auto_size_->setChecked(state_.settings.Opt_Auto_Size);
@@ -217,13 +217,13 @@ void TFSoftOptions::Update_Lang_Page(int page_number) {
     for (int k = 0; k < LanguagePage::kSlots; ++k) {
         const LanguagePage::Slot& slot = p.slot[k];
         const bool visible = !slot.name.empty();
-        l_l_[k]->setVisible(visible);
-        l_l_[k]->setText(to_qstring(slot.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        l_l_[k]->setAccessibleName(to_qstring(slot.name));
+        slot_names_[k]->setVisible(visible);
+        slot_names_[k]->setText(to_qstring(slot.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        slot_names_[k]->setAccessibleName(to_qstring(slot.name));
         QPixmap flag;
         if (visible && !slot.picture.empty()) flag.load(to_qstring(path_to_utf8(slot.picture)));
-        i_l_[k]->setPixmap(flag);
-        i_l_[k]->setVisible(visible && !flag.isNull());
+        slot_flags_[k]->setPixmap(flag);
+        slot_flags_[k]->setVisible(visible && !flag.isNull());
     }
 }
 
@@ -258,7 +258,7 @@ void TFSoftOptions::LangClick(int slot) {
 }
 
 void TFSoftOptions::Update_CheckBox() {
-    const OptionsEnabling e = tessera::Update_CheckBox(cb_en_con_->isChecked(), cb_update_->isChecked());
+    const OptionsEnabling e = tessera::Update_CheckBox(cb_internet_->isChecked(), cb_update_->isChecked());
     cb_update_->setEnabled(e.cb_update);
     btn_check_update_->setEnabled(e.btn_check_update && !checker_.running());
 }
@@ -288,7 +288,7 @@ void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) { QDesktopServ
 
 void TFSoftOptions::Btn_OKClick() {
     state_.settings.Current_Language = language_in_use_;
-    state_.settings.Opt_Internet = cb_en_con_->isChecked();
+    state_.settings.Opt_Internet = cb_internet_->isChecked();
     state_.settings.Opt_Update = cb_update_->isChecked();  // also when it is disabled
     state_.settings.Opt_Jump_Field = cb_soft_set_jump_table_->isChecked();
     state_.settings.Opt_Auto_Size = cb_doubleclick_auto_size_->isChecked();
@@ -297,12 +297,12 @@ void TFSoftOptions::Btn_OKClick() {
 
 bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event) {
     for (int k = 0; k < 6; ++k) {
-        if (watched == i_l_[k] && event->type() == QEvent::MouseButtonRelease &&
+        if (watched == slot_flags_[k] && event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             LangClick(k + 1);
             return true;
         }
-        if (watched == l_l_[k] && event->type() == QEvent::KeyPress) {
+        if (watched == slot_names_[k] && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 LangClick(k + 1);

@@ -67,12 +67,14 @@ private:
     QWidget* ts_con_options_ = nullptr;
     QWidget* ts_soft_settings_ = nullptr;
     QLabel* l_sel_lang_ = nullptr;
-    QLabel* i_l_[6] = {};
-    QPushButton* l_l_[6] = {};  // buttons: a screen reader announces them so, Return and Space press them
+    // The six language slots: each a flag picture (I_L1 ... I_L6) and the language's name
+    // (L_L1 ... L_L6), a button so that a screen reader announces it and Return and Space press it.
+    QLabel* slot_flags_[6] = {};
+    QPushButton* slot_names_[6] = {};
     QPushButton* btn_prev_ = nullptr;
     QPushButton* btn_next_ = nullptr;
     QLabel* l_page_lang_ = nullptr;
-    QCheckBox* cb_en_con_ = nullptr;
+    QCheckBox* cb_internet_ = nullptr;  // CB_En_Con: "Enable Internet Connection"
     QCheckBox* cb_update_ = nullptr;
     QPushButton* btn_check_update_ = nullptr;
     QLabel* ll_check_update_ = nullptr;

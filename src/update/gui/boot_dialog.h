@@ -61,8 +61,8 @@ public:
 
     // 1: update over the network (the only kind this converter uses); 0: serial port.
     int Form_Type = 1;
-    // Outcome of the last echo: 0 none yet, 1 answered, 2 not answered.
-    int ping_res = 0;
+    // Outcome of the last echo: none yet, answered, not answered (0, 1, 2).
+    PingRes ping_res = kPingNoOutcome;
 
     void Set_Lang();
     void FormShow() override;
