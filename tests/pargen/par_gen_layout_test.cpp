@@ -110,11 +110,14 @@ TEST(ParGenLayout, TlsPanelShowsOneRowUntilEnabledAndSevenWithBothAuthentication
     in.tls_client_auth = true;
     ParGenLayout l = par_gen_layout(in, m);
     EXPECT_EQ(shown_rows(l, PanelId::TLS), std::vector<std::string>{"CB_TLS_Enable"});
-    EXPECT_EQ(l.panel(PanelId::TLS).height, m.first_row_top + m.control_height + m.bottom_margin + m.header_height);
+    // The bottom of its one control (4 + 24), 12 pixels below it and the 24-pixel header.
+    EXPECT_EQ(l.panel(PanelId::TLS).height, 64);
 
     in.tls_enable = true;
     l = par_gen_layout(in, m);
     EXPECT_EQ(shown_rows(l, PanelId::TLS).size(), 7u);
+    const int height_with_server_certificate = l.panel(PanelId::TLS).height;
+    const int client_auth_top_below_server_certificate = l.row(row("CB_TLS_En_Client_Auth")).top;
 
     in.tls_server_auth = false;
     l = par_gen_layout(in, m);
@@ -123,9 +126,9 @@ TEST(ParGenLayout, TlsPanelShowsOneRowUntilEnabledAndSevenWithBothAuthentication
                                         "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key", "E_TLS_Client_Cert_Key_Pass"}));
     // Client Authentication moves up into the row after Server Authentication.
     EXPECT_EQ(l.row(row("CB_TLS_En_Client_Auth")).top, l.row(row("CB_TLS_En_Server_Auth")).top + m.row_pitch);
-    // The panel ends at the bottom of its last shown control.
-    const RowState& last = l.row(row("E_TLS_Client_Cert_Key_Pass"));
-    EXPECT_EQ(l.panel(PanelId::TLS).height, last.top + last.height + m.bottom_margin + m.header_height);
+    // The hidden row takes no space: the panel shrinks by as much as the rows below it moved up.
+    EXPECT_EQ(height_with_server_certificate - l.panel(PanelId::TLS).height,
+              client_auth_top_below_server_certificate - l.row(row("CB_TLS_En_Client_Auth")).top);
 }
 
 TEST(ParGenLayout, MqttOptionalRowsAndPublishOnConnectionFollowingTheLastShownRow) {

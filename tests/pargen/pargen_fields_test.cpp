@@ -4,8 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "lang/message_table.h"
 #include "pargen/pargen_fields.h"
 #include "pargen/pargen_settings.h"
+#include "pargen/setting_values.h"
 
 namespace tessera {
 namespace {
@@ -33,22 +35,46 @@ TEST(ParGenFieldTable, KeysAndControlsAreUniqueAndChoicesHaveTheirItems) {
     EXPECT_EQ(kFields[field("MQTT_ASync_Send_Time").index].missing_key, "");
 }
 
-TEST(ParGenFieldTable, ChoiceItemListsAreTheDialogsLists) {
-    const auto items = [](std::string_view key) { return pargen::find_field(key)->spec().items; };
-    EXPECT_EQ(items("Select_Device").size(), 3u);
-    EXPECT_EQ(items("Select_Device")[0].text, "Only Ethernet Cable ");  // trailing blank kept
-    EXPECT_EQ(items("MQTT_Will_QoS").size(), 3u);
-    EXPECT_EQ(items("WiFi_Max_Client").size(), 10u);
-    EXPECT_EQ(items("WiFi_Max_Client")[9].text, "10");
-    ASSERT_EQ(items("WiFi_Type").size(), 2u);
-    EXPECT_EQ(items("WiFi_Type")[1].message, 5104);
-    ASSERT_EQ(items("WiFi_Secure_Type").size(), 4u);
-    EXPECT_EQ(items("WiFi_Secure_Type")[3].message, 5148);
-    ASSERT_EQ(items("WiFi_Channel").size(), 12u);
-    EXPECT_EQ(items("WiFi_Channel")[0].message, 5167);
-    EXPECT_EQ(items("WiFi_Channel")[11].message, 5178);
-    ASSERT_EQ(items("GSM_GPRS_AUTHTYPE").size(), 4u);
-    EXPECT_EQ(items("GSM_GPRS_AUTHTYPE")[3].text, "PAP or CHAP");
+// A choice is stored as its item's index (a text choice as the item's text) and shown as the
+// item's text (a message of the table or a fixed text, a trailing blank kept); a typed item
+// text, in any letter case, stores it; a stored index past the list shows nothing, and a text
+// no item has is refused.
+TEST(ParGenFieldTable, ChoicesShowTheirItemsAndStoreTheIndex) {
+    MessageTable messages;
+    messages.Default_Messages();
+    struct Case {
+        std::string_view key;
+        std::string_view typed;
+        std::string_view stored;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"Select_Device", "only ethernet cable", "0", "Only Ethernet Cable "},
+        {"MQTT_Will_QoS", "2", "2", "2"},
+        {"WiFi_Max_Client", "10", "9", "10"},
+        {"WiFi_Type", "station", "1", "Station"},
+        {"WiFi_Secure_Type", "WEP", "3", "WEP"},
+        {"WiFi_Channel", "Auto Search", "0", "Auto Search"},
+        {"WiFi_Channel", "11", "11", "11"},
+        {"GSM_GPRS_AUTHTYPE", " pap or chap ", "PAP or CHAP", "PAP or CHAP"},  // kept as its text
+    };
+    for (const Case& c : cases) {
+        const pargen::FieldId id = *pargen::find_field(c.key);
+        const pargen::SettingInput input = pargen::setting_input(id, c.typed, messages);
+        ASSERT_TRUE(input.ok()) << c.key << " " << c.typed;
+        EXPECT_EQ(input.stored, c.stored) << c.key;
+        TParGenSettings settings;
+        settings.set_text(c.key, input.stored);
+        EXPECT_EQ(pargen::shown_value(settings, id, messages), c.shown) << c.key;
+
+        if (id.spec().kind == FieldKind::Choice) {
+            settings.set_text(c.key, std::to_string(id.spec().items.size()));
+            EXPECT_EQ(pargen::shown_value(settings, id, messages), "") << c.key;
+        }
+        EXPECT_EQ(pargen::setting_input(id, "no such item", messages).refusal,
+                  pargen::SettingInput::Refusal::NotAnItem)
+            << c.key;
+    }
 }
 
 TEST(ParGenFieldTable, LooksUpByKeyAndByControl) {
