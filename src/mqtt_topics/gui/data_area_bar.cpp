@@ -4,8 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "lang/message_table.h"
@@ -31,21 +34,26 @@ const QColor kAreaBackground(0xf4, 0xf4, 0xf4);
 
 }  // namespace
 
-DataAreaBar::DataAreaBar(const MessageTable& messages, QWidget* parent) : QWidget(parent), messages_(messages) {
+DataAreaBar::DataAreaBar(const MessageTable& messages, QWidget* parent)
+    : QWidget(parent), messages_(messages) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(bar_height() + kScaleHeight + 4);
 }
 
 int DataAreaBar::bar_height() const {
-    return std::min<int>(kMaxBarHeight, kLaneHeight * static_cast<int>(std::min<std::size_t>(lane_count_, 6)));
+    return std::min<int>(kMaxBarHeight,
+                         kLaneHeight * static_cast<int>(std::min<std::size_t>(lane_count_, 6)));
 }
 
 QSize DataAreaBar::sizeHint() const { return {900, bar_height() + kScaleHeight + 4}; }
 QSize DataAreaBar::minimumSizeHint() const { return {300, bar_height() + kScaleHeight + 4}; }
 
 void DataAreaBar::set_area(const AreaMap& area) {
+    const bool same_area = area_.area == area.area && area_.exchanged == area.exchanged;
     area_ = area;
+    span_ = zoomed_ && same_area ? panned_byte_span(span_, area_, 0) : default_byte_span(area_);
+    if (!same_area) zoomed_ = false;
     lanes_ = map_lanes(area_);
     warned_ = rows_with_warnings(area_);
     lane_count_ = lanes_.empty() ? 1 : *std::max_element(lanes_.begin(), lanes_.end()) + 1;
@@ -60,9 +68,55 @@ QRectF DataAreaBar::bar_rect() const {
 
 double DataAreaBar::x_of(std::int64_t byte) const {
     const QRectF bar = bar_rect();
-    const std::int64_t area = std::max<std::int64_t>(area_.area, 1);
-    return bar.left() + bar.width() * static_cast<double>(std::clamp<std::int64_t>(byte, 0, area)) /
-                            static_cast<double>(area);
+    const double shown = static_cast<double>(std::max<std::int64_t>(span_.size(), 1));
+    return bar.left() +
+           bar.width() *
+               static_cast<double>(std::clamp<std::int64_t>(byte, span_.first, span_.end) - span_.first) /
+               shown;
+}
+
+double DataAreaBar::pixels_per_byte() const {
+    return bar_rect().width() / static_cast<double>(std::max<std::int64_t>(span_.size(), 1));
+}
+
+std::int64_t DataAreaBar::byte_at(double x) const {
+    const QRectF bar = bar_rect();
+    const double share = std::clamp((x - bar.left()) / bar.width(), 0.0, 1.0);
+    return span_.first + static_cast<std::int64_t>(share * static_cast<double>(span_.size()));
+}
+
+void DataAreaBar::set_span(ByteSpan span) {
+    span_ = panned_byte_span(span, area_, 0);
+    zoomed_ = true;
+    lay_out_segments();
+    update();
+}
+
+void DataAreaBar::fit_used_bytes() { set_span(used_byte_span(area_)); }
+
+void DataAreaBar::zoom(double factor, std::int64_t anchor) {
+    set_span(zoomed_byte_span(span_, area_, anchor, factor));
+}
+
+void DataAreaBar::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const bool sideways =
+        (event->modifiers() & Qt::ShiftModifier) != 0 || std::abs(delta.x()) > std::abs(delta.y());
+    const int steps = sideways ? (delta.x() != 0 ? delta.x() : delta.y()) : delta.y();
+    if (steps == 0) {
+        event->ignore();
+        return;
+    }
+    if (sideways) {
+        // A notch moves a tenth of what is shown.
+        const auto bytes =
+            static_cast<std::int64_t>(-steps / 120.0 * static_cast<double>(span_.size()) / 10.0);
+        set_span(panned_byte_span(span_, area_, bytes == 0 ? (steps > 0 ? -1 : 1) : bytes));
+    } else {
+        // A notch zooms by a quarter, around the byte under the pointer.
+        zoom(std::pow(1.25, steps / 120.0), byte_at(event->position().x()));
+    }
+    event->accept();
 }
 
 void DataAreaBar::lay_out_segments() {
@@ -72,6 +126,10 @@ void DataAreaBar::lay_out_segments() {
     const double lane_height = bar.height() / static_cast<double>(lane_count_);
     for (std::size_t i = 0; i < area_.rows.size(); ++i) {
         const MappedRow& r = area_.rows[i];
+        if (r.end <= span_.first || r.start >= span_.end) {
+            segments_.push_back({QRectF(), r.row, warned_[r.row]});  // not in the span shown
+            continue;
+        }
         const double left = x_of(r.start);
         const double right = std::max(x_of(r.end), left + kMinSegmentWidth);
         const double top = bar.top() + lane_height * static_cast<double>(lanes_[i]);
@@ -90,8 +148,8 @@ QString DataAreaBar::segment_tip(std::size_t row) const {
     for (const MappedRow& r : area_.rows) {
         if (r.row != row) continue;
         return to_qstring(fill_in_message(messages_[data_map_message::kSegmentTip],
-                                          {std::to_string(r.row), r.topic, r.data_type, std::to_string(r.start),
-                                           std::to_string(r.end - 1)}));
+                                          {std::to_string(r.row), r.topic, r.data_type,
+                                           std::to_string(r.start), std::to_string(r.end - 1)}));
     }
     return {};
 }
@@ -105,10 +163,12 @@ void DataAreaBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF bar = bar_rect();
     p.fillRect(bar, kAreaBackground);
-    if (area_.exchanged > 0) {
-        p.fillRect(QRectF(bar.left(), bar.top(), x_of(area_.exchanged) - bar.left(), bar.height()), kExchangedShade);
+    if (area_.exchanged > span_.first) {
+        p.fillRect(QRectF(bar.left(), bar.top(), x_of(area_.exchanged) - bar.left(), bar.height()),
+                   kExchangedShade);
     }
     for (const Segment& s : segments_) {
+        if (s.rect.isEmpty()) continue;
         const QColor fill = s.warning ? kWarningColour : kRowColours[s.row % std::size(kRowColours)];
         p.fillRect(s.rect, fill);
         if (s.rect.width() > 4 && s.rect.height() > 4) {
@@ -119,22 +179,32 @@ void DataAreaBar::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::WindowText));
     p.drawRect(bar.adjusted(0, 0, -1, -1));
 
-    // The scale: a tick every 100 bytes, a number every 200, and the last byte.
+    // The scale: ticks at a round step that leaves room for a number at every other one,
+    // and the last byte shown.
     const double base = bar.bottom();
     const QFontMetrics fm(font());
-    for (std::int64_t byte = 0; byte < area_.area; byte += 100) {
+    const double per_byte = pixels_per_byte();
+    const double label_room = fm.horizontalAdvance(QStringLiteral("00000"));
+    std::int64_t step = 1;
+    for (const std::int64_t candidate : {1, 2, 5, 10, 20, 50, 100, 200, 500}) {
+        step = candidate;
+        if (2.0 * static_cast<double>(candidate) * per_byte >= label_room) break;
+    }
+    const QString last = QString::number(span_.end - 1);
+    const double last_x = x_of(span_.end);
+    const double last_left = last_x - 2 - fm.horizontalAdvance(last);
+    for (std::int64_t byte = (span_.first + step - 1) / step * step; byte < span_.end; byte += step) {
         const double x = x_of(byte);
-        const bool labelled = byte % 200 == 0;
+        const bool labelled = byte % (2 * step) == 0;
         p.drawLine(QPointF(x, base), QPointF(x, base + (labelled ? 6 : 3)));
-        if (labelled && area_.area - byte > 60) {
-            p.drawText(QPointF(x + 2, base + 6 + fm.ascent()), QString::number(byte));
+        const QString number = QString::number(byte);
+        if (labelled && x + 2 + fm.horizontalAdvance(number) + 6 < last_left) {
+            p.drawText(QPointF(x + 2, base + 6 + fm.ascent()), number);
         }
     }
-    if (area_.area > 0) {
-        const QString last = QString::number(area_.area - 1);
-        const double x = x_of(area_.area);
-        p.drawLine(QPointF(x - 1, base), QPointF(x - 1, base + 6));
-        p.drawText(QPointF(x - 2 - fm.horizontalAdvance(last), base + 6 + fm.ascent()), last);
+    if (span_.size() > 0) {
+        p.drawLine(QPointF(last_x - 1, base), QPointF(last_x - 1, base + 6));
+        p.drawText(QPointF(last_left, base + 6 + fm.ascent()), last);
     }
 }
 

@@ -35,6 +35,9 @@ DataMapWindow::DataMapWindow(const MessageTable& messages, QWidget* parent)
     close_ = new QPushButton(this);
     close_->setObjectName("Btn_Close");
     close_->setAutoDefault(false);
+    fit_ = new QPushButton(this);
+    fit_->setObjectName("Btn_FitUsedBytes");
+    fit_->setAutoDefault(false);
 
     layout->addWidget(input_title_);
     layout->addWidget(input_);
@@ -43,11 +46,13 @@ DataMapWindow::DataMapWindow(const MessageTable& messages, QWidget* parent)
     layout->addWidget(findings_title_);
     layout->addWidget(findings_, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(fit_);
     buttons->addStretch(1);
     buttons->addWidget(close_);
     layout->addLayout(buttons);
 
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    connect(fit_, &QPushButton::clicked, this, &DataMapWindow::fit_used_bytes);
     connect(input_, &DataAreaBar::row_clicked, this,
             [this](std::size_t row) { emit row_clicked(TopicTableKind::Publish, row); });
     connect(output_, &DataAreaBar::row_clicked, this,
@@ -64,13 +69,21 @@ void DataMapWindow::Set_Lang() {
     findings_->setAccessibleName(to_qstring(messages_[data_map_message::kWarningsTitle]));
     close_->setText(caption_text(messages_[data_map_message::kClose]));
     close_->setToolTip(to_qstring(messages_[data_map_message::kCloseHint]));
+    fit_->setText(caption_text(messages_[data_map_message::kFitUsedBytes]));
+    fit_->setToolTip(to_qstring(messages_[data_map_message::kFitUsedBytesHint]));
     show_map(map_);
+}
+
+void DataMapWindow::fit_used_bytes() {
+    input_->fit_used_bytes();
+    output_->fit_used_bytes();
 }
 
 void DataMapWindow::update_titles() {
     const auto title = [this](int caption, const AreaMap& area) {
-        return to_qstring(messages_[caption] + "  \xE2\x80\x94  " +
-                          fill_in_message(messages_[data_map_message::kExchanged], {std::to_string(area.exchanged)}));
+        return to_qstring(
+            messages_[caption] + "  \xE2\x80\x94  " +
+            fill_in_message(messages_[data_map_message::kExchanged], {std::to_string(area.exchanged)}));
     };
     input_title_->setText(title(data_map_message::kInputArea, map_.publish));
     output_title_->setText(title(data_map_message::kOutputArea, map_.subscribe));
@@ -101,8 +114,10 @@ void DataMapWindow::show_map(const DataMap& map) {
     // Warnings of both tables first, then the notes.
     for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         for (MapFinding& f : area_map_findings(map_.area(kind), messages_)) {
-            if (f.warning) add(kind, f);
-            else notes.emplace_back(kind, std::move(f));
+            if (f.warning)
+                add(kind, f);
+            else
+                notes.emplace_back(kind, std::move(f));
         }
     }
     for (const auto& [kind, f] : notes) add(kind, f);

@@ -21,6 +21,8 @@ namespace gui {
 // The Data Map window of the topic editor: the input area (publish rows) and the output area
 // (subscribe rows) as two bars, and the warnings (red) and notes below them. It shows what it
 // is given; the editor gives it the map of its grids after every edit, without saving.
+// "Fit Used Bytes" (Btn_FitUsedBytes) zooms both bars to the bytes their rows use, so that a
+// field of a few bytes is wide enough to click and label; the wheel zooms each bar.
 class DataMapWindow final : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
 
     void Set_Lang();
     void show_map(const DataMap& map);
+    void fit_used_bytes();
 
     DataAreaBar& bar(TopicTableKind kind) const { return kind == TopicTableKind::Publish ? *input_ : *output_; }
     QListWidget& findings() const { return *findings_; }
@@ -52,6 +55,7 @@ private:
     QLabel* findings_title_ = nullptr;
     QListWidget* findings_ = nullptr;
     QPushButton* close_ = nullptr;
+    QPushButton* fit_ = nullptr;  // Btn_FitUsedBytes
 };
 
 }  // namespace gui

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/app_state.h"
 #include "common/project_error.h"
@@ -14,6 +15,7 @@
 #include "mqtt_topics/gui/grid_table_model.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/gui/topic_csv_actions.h"
+#include "mqtt_topics/data_map_view.h"
 #include "mqtt_topics/project_data_map.h"
 #include "pargen/pargen_file.h"
 #include "widgets/guarded.h"
@@ -87,18 +89,24 @@ void TopicEditorTools::Btn_DataMapClick() {
     map_window_->activateWindow();
 }
 
-// Beside the editor rather than over its grid: below it when the screen has room, else above.
+// Beside the editor rather than over its grid: on the side with the most room (below first),
+// shrunk to the room there is.
 void TopicEditorTools::place_map_window() {
     const QScreen* screen = editor_.screen();
     if (screen == nullptr) return;
     const QRect free = screen->availableGeometry();
     const QRect editor = editor_.frameGeometry();
-    const QSize size = map_window_->frameGeometry().size();
-    QPoint at(editor.left(), editor.bottom() + 1);
-    if (at.y() + size.height() > free.bottom()) at.setY(editor.top() - size.height());
-    if (at.y() < free.top()) return;  // no room: where the window system puts it
-    at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - size.width())));
-    map_window_->move(at);
+    // The map's frame is taken to be as thick as the editor's (it is not known before it shows).
+    const QSize frame = editor.size() - editor_.geometry().size();
+    const QSize wanted = map_window_->size() + frame;
+    const QSize least = map_window_->minimumSizeHint().expandedTo(QSize(400, 0)) + frame;
+    const std::optional<ScreenRect> placed =
+        place_beside({free.x(), free.y(), free.width(), free.height()},
+                     {editor.x(), editor.y(), editor.width(), editor.height()}, wanted.width(), wanted.height(),
+                     least.width(), least.height());
+    if (!placed) return;  // no room beside the editor: where the window system puts it
+    map_window_->resize(placed->width - frame.width(), placed->height - frame.height());
+    map_window_->move(placed->x, placed->y);
 }
 
 // Edits come cell by cell; the map and the count are made again once the burst is over.
