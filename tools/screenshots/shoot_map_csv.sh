@@ -43,5 +43,6 @@ editor=$(wait_window "Set MQTT Topics")
 xdotool mousemove --window "$editor" 965 316 click 1   # "Data Map"
 map=$(wait_window "Data Map")
 shoot "$map" step3_data_map
-xdotool mousemove --window "$map" 908 398 click 1   # its Close button
+xdotool mousemove --window "$map" 20 52 click --repeat 12 --delay 50 4   # the wheel over byte 0
+shoot "$map" step3_data_map_zoom
 
