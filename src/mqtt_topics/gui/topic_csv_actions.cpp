@@ -40,7 +40,6 @@ constexpr int kImportHint = 1173;
 constexpr int kCsvFilter = 1184;
 constexpr int kAllFilter = 1185;
 constexpr int kReplaceQuestion = 1186;
-constexpr int kNotImported = 1187;
 constexpr int kSafeCaption = 1353;
 constexpr int kSafeHint = 1354;
 constexpr int kReadingFile = 1355;
