@@ -192,6 +192,7 @@ private slots:
         QVERIFY(r.rig.prompter.errors().isEmpty());
         click(errors, "Btn_Close");
         QVERIFY(!errors->isVisible());
+        errors->show();  // a new import starts by closing the old list
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("p/1"));
         QCOMPARE(asked_start, QString::fromStdString(r.rig.home.path().string()));  // the folder last used
 
@@ -202,6 +203,7 @@ private slots:
         r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_ImportCSV");
         QTRY_COMPARE(r.rig.prompter.texts().last(), r.rig.msg(1186).replace("%1", "1"));
+        QVERIFY(!errors->isVisible());
         QVERIFY2(r.rig.prompter.shown().back().default_no, "Return keeps the table");
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(1, grid_column_of(kTopicColumn))), QString("new/1"));
         QCOMPARE(QString::fromStdString(r.grid(Pub).cell(2, grid_column_of(kTopicColumn))), QString());

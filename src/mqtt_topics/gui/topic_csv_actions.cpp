@@ -164,6 +164,8 @@ void TopicCsvActions::Btn_ExportCSVClick() {
 
 void TopicCsvActions::Btn_ImportCSVClick() {
     if (importing()) return;
+    // The list of an earlier import's errors is about a file read before.
+    if (errors_window_ != nullptr) errors_window_->close();
     const TopicTableKind kind = editor_.active_table();
     EditGridView& view = editor_.grid_view(kind);
     view.finish_editing();
