@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
-#include <QItemSelection>
 #include <QStyle>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -97,15 +96,6 @@ std::optional<GridBlock> EditGridView::selected_block() const {
     }
     if (cells.empty()) cells.push_back(current_cell());
     return block_of_cells(model_.grid(), cells);
-}
-
-void EditGridView::select_block(const GridBlock& block) {
-    const GridModel& grid = model_.grid();
-    const GridCell first = block_first_cell(grid, block);
-    const GridCell last = block_last_cell(grid, block);
-    go_to(first);
-    const QItemSelection cells(model_.index_of(first.row, first.column), model_.index_of(last.row, last.column));
-    selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
 }
 
 GridCell EditGridView::current_cell() const {

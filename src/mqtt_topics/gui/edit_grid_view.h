@@ -63,8 +63,6 @@ public:
     // The block of the selected cells (the current cell when none is selected); none when
     // neither lies in a shown data column.
     std::optional<GridBlock> selected_block() const;
-    // Selects the block, its first cell current.
-    void select_block(const GridBlock& block);
 
     // Delete or Backspace with no cell editor open, with the selected block.
     std::function<void(const GridBlock&)> on_clear;
