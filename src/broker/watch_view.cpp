@@ -22,11 +22,7 @@ std::string direction_text(const WatchRow& row, const MessageTable& messages) {
 // gets a ' in front.
 std::string csv_field(std::string_view text, bool outside) {
     std::string field;
-    if (outside && !text.empty() &&
-        (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-         text[0] == '\r')) {
-        field = "'";
-    }
+    if (outside && runs_as_spreadsheet_formula(text)) field = "'";
     field += text;
     const bool quote = field.find_first_of(",;\"\r\n") != std::string::npos ||
                        (!field.empty() && (field.front() == ' ' || field.back() == ' '));

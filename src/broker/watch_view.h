@@ -153,8 +153,8 @@ WatchControls watch_controls(const WatchControlsInput& input);
 // line per topic no row names with the direction "no row"), and the log of every message kept
 // (time, topic, the rows it reached, QoS, retained, bytes, payload), oldest first. Fields that
 // hold a separator, a quote, a line break or a blank at either end are quoted; a field from
-// outside that starts with = + - @ or a tab gets a ' in front so a spreadsheet shows it as
-// text and never runs it as a formula.
+// outside that a spreadsheet would run as a formula (runs_as_spreadsheet_formula) gets a ' in
+// front so a spreadsheet shows it as text; a plain number such as -5 stays as it is.
 std::string watch_table_csv(const WatchTable& table, const MessageTable& messages);
 std::string watch_log_csv(const WatchTable& table, const WatchLog& log, const MessageTable& messages);
 // The log's file beside the table's: "<name>_log.csv" for "<name>.csv".

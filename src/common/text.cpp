@@ -101,6 +101,49 @@ std::string trim(std::string_view text) { return trim_units(text); }
 std::u16string trim(std::u16string_view text) { return trim_units(text); }
 
 std::optional<std::int64_t> parse_whole_number(std::string_view text) { return parse_units(text); }
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A signed decimal number: a sign, digits with at most one point (a digit on either side of it
+// at least), and an exponent of digits with an optional sign.
+bool is_signed_plain_number(std::string_view text) {
+    std::size_t i = 1;  // past the sign
+    std::size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponent_start = i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        if (i == exponent_start) return false;
+    }
+    return i == text.size();
+}
+
+}  // namespace
+
+bool runs_as_spreadsheet_formula(std::string_view field) {
+    if (field.empty()) return false;
+    switch (field.front()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '+':
+    case '-':
+        return !is_signed_plain_number(field);
+    default:
+        return false;
+    }
+}
 std::optional<std::int64_t> parse_whole_number(std::u16string_view text) { return parse_units(text); }
 
 std::string to_lower_ascii(std::string_view text) {

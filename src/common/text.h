@@ -16,6 +16,12 @@ std::u16string trim(std::u16string_view text);
 std::optional<std::int64_t> parse_whole_number(std::string_view text);
 std::optional<std::int64_t> parse_whole_number(std::u16string_view text);
 
+// Whether a spreadsheet opening a CSV field would run it as a formula: the field starts with
+// = + - @, a tab or a carriage return and is not a plain number. "-5", "+3.25" and "-1.5e3"
+// are numbers a spreadsheet shows as they are; "=1+1", "-5+A1", "+", "@SUM(A1)" and "-x" are
+// formulas. A guard puts a ' before the fields this says yes to, and only before those.
+bool runs_as_spreadsheet_formula(std::string_view field);
+
 // ASCII-only case folding, enough for names and keywords.
 std::string to_lower_ascii(std::string_view text);
 bool equals_ignore_case(std::string_view a, std::string_view b);

@@ -133,7 +133,9 @@ bool needs_quotes(std::string_view field) {
     return field.find_first_of(",;\"\r\n") != std::string_view::npos;
 }
 
-// The first characters that make a spreadsheet take a cell as a formula.
+// The first characters that can make a spreadsheet take a cell as a formula. The reader takes
+// a ' away before any of them, so that files written before plain numbers went without one
+// still read as they were meant.
 bool starts_formula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
 
 // A field written with a ' in front so a spreadsheet shows it as text: the ' that the reader
@@ -146,7 +148,7 @@ bool escaped_for_spreadsheets(std::string_view field) {
 bool needs_apostrophe(std::string_view field, bool safe_for_spreadsheets) {
     if (field.empty()) return false;
     if (field[0] == '\'') return escaped_for_spreadsheets(field);
-    return safe_for_spreadsheets && starts_formula(field[0]);
+    return safe_for_spreadsheets && runs_as_spreadsheet_formula(field);
 }
 
 void append_field(std::string& out, std::string_view field, bool safe_for_spreadsheets = false) {

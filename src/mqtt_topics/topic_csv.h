@@ -20,9 +20,10 @@ class MessageTable;
 // Writing: UTF-8 with a byte-order mark, comma separators, CR LF after every line, the rows of
 // the table (up to its end). A field is quoted (quotes doubled) when it holds a comma, a
 // semicolon, a quote or a line break, or starts or ends with a blank, so spreadsheets keep it
-// as it stands. Safe for spreadsheets (TopicCsvExport), a field starting with = + - @, TAB or
-// CR gets a ' in front, so that a spreadsheet shows it as text instead of running it as a
-// formula; the reader removes that ' again. So that every export reads back exactly, a field
+// as it stands. Safe for spreadsheets (TopicCsvExport), a field a spreadsheet would run as a
+// formula (runs_as_spreadsheet_formula: it starts with = + - @, TAB or CR and is no plain
+// number such as -5) gets a ' in front, so that a spreadsheet shows it as text; the reader
+// removes that ' again. So that every export reads back exactly, a field
 // that starts with ' followed by one of those characters or another ' always gets a ' too.
 //
 // Reading takes what spreadsheets write: with or without the byte-order mark; comma, semicolon

@@ -280,7 +280,7 @@ TEST(WatchView, TableCsvHoldsEveryRowThenTheTopicsNoRowNames) {
             "publish,2,gw/line1/silent,0,,,,never seen,any payload,,\r\n"
             "subscribe,1,gw/line1/cmd/speed,0,,,,never seen,,,\r\n"
             "subscribe,2,gw/line1/cmd/+,0,,,,never seen,any payload,,\r\n"
-            "no row,,gw/line1/tmep,1,'-5," +
+            "no row,,gw/line1/tmep,1,-5," +
             time_of_typo + ",no,,,,\r\n");
     EXPECT_TRUE(std::regex_match(time_of_temp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")));
 }

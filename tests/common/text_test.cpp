@@ -35,6 +35,24 @@ TEST(WholeNumber, ReadsOnlyPlainDecimalIntegers) {
     }
 }
 
+TEST(SpreadsheetFormula, FormulaStartsAreGuardedButPlainNumbersAreNot) {
+    struct Case {
+        const char* field;
+        bool formula;
+    };
+    const Case cases[] = {
+        {"=1+1", true},     {"@SUM(A1)", true}, {"\tt", true},     {"\rr", true},     {"+", true},
+        {"-", true},        {"-x", true},       {"-5+A1", true},    {"+1+cmd|' /C calc'!A0", true},
+        {"-.", true},       {"-1e", true},      {"-1e+", true},     {"--5", true},      {"-5 ", true},
+        {"- 5", true},      {"-1.2.3", true},   {"-0x10", true},    {"-5", false},      {"+3.25", false},
+        {"-0", false},      {"-.5", false},     {"-5.", false},     {"-1.5e3", false},  {"+2E-7", false},
+        {"", false},        {"5", false},       {"a=b", false},     {"'=x", false},     {" =1", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runs_as_spreadsheet_formula(c.field), c.formula) << '"' << c.field << '"';
+    }
+}
+
 TEST(Trim, RemovesBlanksAndControlCharactersOnly) {
     EXPECT_EQ(trim(std::string_view(" \t\r\n x y \x01")), "x y");
     EXPECT_EQ(trim(std::string_view("\xC2\xA0x")), "\xC2\xA0x");  // a no-break space is text

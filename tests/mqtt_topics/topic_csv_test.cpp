@@ -49,7 +49,7 @@ TEST(TopicCsv, EveryKindOfTextSurvivesExportAndImport) {
             "plain",        "Grüße/温度/℃",       "say \"hi\"",  "a,b",      "a;b",          "line1\r\nline2",
             "lf\nonly",     "  leading blanks", "trailing ", "\"",       "\"\"quoted\"\"", "$VALUE$,\"x\";y\n",
             "=1+2",         "\ttab",            "cr\ronly",  "",
-            "'=already escaped", "''", "'", "'plain", "@SUM(A1)", "-5", "+1",
+            "'=already escaped", "''", "'", "'plain", "@SUM(A1)", "-5", "+1", "'-5", "-1.5e3",
         };
         const std::size_t columns = table.column_count();
         for (std::size_t r = 0; r < texts.size(); ++r) {
@@ -69,10 +69,10 @@ TEST(TopicCsv, EveryKindOfTextSurvivesExportAndImport) {
     }
 }
 
-TEST(TopicCsv, SafeForSpreadsheetsPutsAnApostropheBeforeFormulaStartsOnly) {
+TEST(TopicCsv, SafeForSpreadsheetsPutsAnApostropheBeforeFormulasOnlyNotBeforeNumbers) {
     TopicTable table(TopicTableKind::Subscribe);
-    const std::vector<std::string> topics = {"=HYPERLINK(1)", "+1", "-1", "@A1", "\tt", "\rr",
-                                             "a=b", "'=x", "'a", "'"};
+    const std::vector<std::string> topics = {"=HYPERLINK(1)", "+1+A1", "-1", "@A1", "\tt", "\rr",
+                                             "a=b", "'=x", "'a", "'", "+3.25", "-x", "'-5"};
     for (const std::string& topic : topics) {
         TopicRow row = table.empty_row();
         row[kTopicColumn] = topic;
@@ -89,13 +89,13 @@ TEST(TopicCsv, SafeForSpreadsheetsPutsAnApostropheBeforeFormulaStartsOnly) {
         return out;
     };
     EXPECT_EQ(topic_fields(topic_csv_text(table, {true})),
-              (std::vector<std::string>{"'=HYPERLINK(1)", "'+1", "'-1", "'@A1", "'\tt", "\"'\rr\"",
-                                        "a=b", "''=x", "'a", "'"}));
+              (std::vector<std::string>{"'=HYPERLINK(1)", "'+1+A1", "-1", "'@A1", "'\tt", "\"'\rr\"",
+                                        "a=b", "''=x", "'a", "'", "+3.25", "'-x", "''-5"}));
     // The exact export leaves formulas alone; only a field the reader would take an apostrophe
     // from gets one more.
     EXPECT_EQ(topic_fields(topic_csv_text(table)),
-              (std::vector<std::string>{"=HYPERLINK(1)", "+1", "-1", "@A1", "\"\tt\"", "\"\rr\"", "a=b",
-                                        "''=x", "'a", "'"}));
+              (std::vector<std::string>{"=HYPERLINK(1)", "+1+A1", "-1", "@A1", "\"\tt\"", "\"\rr\"", "a=b",
+                                        "''=x", "'a", "'", "+3.25", "-x", "''-5"}));
 }
 
 TEST(TopicCsv, SpreadsheetFileWithSemicolonsByteOrderMarkAndCrLfImports) {
