@@ -84,6 +84,12 @@ std::string library_error(int code) {
     return code == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno)) : std::string(mosquitto_strerror(code));
 }
 
+// Why the connection went, for the status line that already says it was lost and is being
+// made again: the library's own text for a closed connection says only that.
+std::string lost_reason(int code) {
+    return code == MOSQ_ERR_CONN_LOST ? std::string("the broker closed the connection") : library_error(code);
+}
+
 void subscribe(Shared& s, const std::string& filter, int qos, std::uint32_t identifier) {
     int mid = 0;
     int rc = MOSQ_ERR_SUCCESS;
@@ -137,7 +143,7 @@ void on_disconnect(mosquitto*, void* user, int code, const mosquitto_property*) 
         std::lock_guard lock(s.mutex);
         if (s.state == WatchState::Watching && !s.stop) {
             s.state = WatchState::Lost;
-            s.detail = "the connection was lost (" + library_error(code) + "); connecting again";
+            s.detail = lost_reason(code);
             ++s.revision;
         }
     }
@@ -473,7 +479,7 @@ void WatchSession::run() {
             std::unique_lock lock(s.mutex);
             if (s.state == WatchState::Watching) {
                 s.state = WatchState::Lost;
-                s.detail = "the connection was lost (" + library_error(rc) + "); connecting again";
+                s.detail = lost_reason(rc);
                 ++s.revision;
             }
             if (s.test_value.state == TestValueState::Pending) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -179,6 +180,21 @@ TEST(WatchSession, TestValueOnlyAfterConfirmationWithTheRowsTopicAndQos) {
     EXPECT_EQ(session.test_value_status().state, TestValueState::Sent) << session.test_value_status().detail;
     // The watcher does not count its own message.
     session.read([&](const WatchTable& t) { EXPECT_EQ(t.stats()[speed].messages, 0u); });
+}
+
+TEST(WatchSession, ABrokerThatGoesAwayIsReportedOnceWithItsReason) {
+    auto broker = std::make_unique<TestBroker>();
+    WatchSession session(settings_for(broker->port()), watch_rows(converter_tables()));
+    session.start();
+    ASSERT_TRUE(session.wait_connected(10s)) << session.state_detail();
+    broker.reset();
+    ASSERT_TRUE(wait_until([&] { return session.state() == WatchState::Lost; }));
+    // The status line says "The connection was lost, connecting again: <why>"; the why does
+    // not say it again.
+    const std::string why = session.state_detail();
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find("lost"), std::string::npos) << why;
+    EXPECT_EQ(why.find("connecting again"), std::string::npos) << why;
 }
 
 TEST(WatchSession, FailsWhenTheBrokerCannotBeReachedOrRefuses) {
