@@ -13,12 +13,11 @@
 #include "app/app_state.h"
 #include "app/project_store.h"
 #include "app/startup.h"
-#include "common/atomic_file.h"
-#include "common/prompter.h"
 #include "broker/gui/settings_dialog_tools.h"
+#include "common/prompter.h"
+#include "offscreen_main.h"
 #include "pargen/gui/par_gen_dialog.h"
 #include "pargen/pargen_file.h"
-#include "offscreen_main.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "app/program_folder.h"
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 

@@ -8,7 +8,7 @@
 #include <openssl/pem.h>
 
 #include "broker/tls_objects.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"

@@ -2,6 +2,20 @@
 
 // The messages of the errors that reading and writing files can meet. A reason in %2 is the
 // system's own words (strerror), never an English sentence of ours.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessera {
+
+class ProjectError;
+
+// An error about one file: the message names the file first (%1), then the rest.
+ProjectError file_error(int message, const std::filesystem::path& path, std::vector<std::string> more = {});
+
+}  // namespace tessera
+
 namespace tessera::file_message {
 
 inline constexpr int kCannotWrite = 27;         // "%1": the file, %2: the system's reason

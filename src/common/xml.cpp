@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/project_error.h"

@@ -6,10 +6,11 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
-#include "common/project_files.h"
 #include "common/project_error.h"
-#include "image/build_messages.h"
+#include "common/project_files.h"
+#include "common/staged_file_set.h"
 #include "common/xml.h"
+#include "image/build_messages.h"
 #include "image/config_record.h"
 #include "image/mqtt_layout.h"
 #include "image/mqtt_pargen.h"
@@ -82,9 +83,9 @@ BankImages Build_Banks(const fs::path& pargen_file, const fs::path& topic_file) 
 fs::path bank1_path(const fs::path& project_folder) { return project_files(project_folder).bank1; }
 fs::path bank2_path(const fs::path& project_folder) { return project_files(project_folder).bank2; }
 
-void Save_Banks(const BankImages& images, const fs::path& project_folder) {
+void Save_Banks(const BankImages& images, const fs::path& project_folder, const CommitStepHook& step_hook) {
     // Both banks hold the passwords and the TLS client key of the settings.
-    StagedFileSet files(NewFileAccess::OwnerOnly);
+    StagedFileSet files(NewFileAccess::OwnerOnly, step_hook);
     files.stage(bank1_path(project_folder), as_bytes(images.bank1));
     files.stage(bank2_path(project_folder), as_bytes(images.bank2));
     files.commit();

@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "common/staged_file_set.h"
+
 namespace tessera {
 
 // The two device images of a project: bank 1, the 2048-byte configuration record, and bank 2,
@@ -42,8 +44,9 @@ BankImages Build_Banks(const pugi::xml_document* pargen, const std::string& parg
 // every reader of the banks calls first). New bank files are readable by their owner only;
 // replaced ones keep their mode. The bin folder is not created here (the project store creates
 // it with the project). Throws ProjectError naming the file when either cannot be written; the
-// old files then stay as they were.
-void Save_Banks(const BankImages& images, const std::filesystem::path& project_folder);
+// old files then stay as they were. step_hook: the commit's test seam (see StagedFileSet).
+void Save_Banks(const BankImages& images, const std::filesystem::path& project_folder,
+                const CommitStepHook& step_hook = {});
 
 // The two image paths below a project folder.
 std::filesystem::path bank1_path(const std::filesystem::path& project_folder);

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/project_error.h"
 #include "lang/language_file.h"
 #include "messages/message_defaults.h"

@@ -7,13 +7,13 @@
 #include <system_error>
 #include <utility>
 
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_lock.h"
 #include "common/prompter.h"
-#include "messages/message_fill_in.h"
 #include "lang/message_table.h"
+#include "messages/message_fill_in.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/grid_selection.h"
 #include "mqtt_topics/topic_checks.h"

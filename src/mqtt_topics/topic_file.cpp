@@ -4,8 +4,8 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
-#include "common/text.h"
 #include "common/project_files.h"
+#include "common/text.h"
 #include "common/xml.h"
 #include "mqtt_topics/topic_file_structure.h"
 

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "common/atomic_copy.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,11 @@
 #include <unordered_map>
 
 #include "common/atomic_file.h"
-#include "common/paths.h"
-#include "common/project_files.h"
-#include "common/project_error.h"
+#include "common/bounded_read.h"
 #include "common/file_messages.h"
+#include "common/paths.h"
+#include "common/project_error.h"
+#include "common/project_files.h"
 #include "common/text.h"
 #include "common/xml.h"
 

@@ -6,10 +6,11 @@
 #include <span>
 #include <utility>
 
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
+#include "common/staged_file_set.h"
 #include "image/config_record.h"
 #include "image/mqtt_image_describe.h"
 #include "messages/message_ref.h"

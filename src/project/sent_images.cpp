@@ -3,7 +3,9 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/project_files.h"
+#include "common/staged_file_set.h"
 
 namespace fs = std::filesystem;
 

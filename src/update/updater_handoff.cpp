@@ -1,11 +1,11 @@
 #include "update/updater_handoff.h"
 
 #include "app/app_state.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
+#include "common/project_error.h"
 #include "common/text.h"
 #include "mqtt_topics/split_ip_address.h"
-#include "common/project_error.h"
 
 namespace fs = std::filesystem;
 

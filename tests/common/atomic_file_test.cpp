@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/project_error.h"
+#include "common/staged_file_set.h"
 #include "support/process_faults.h"
 #include "support/temp_dir.h"
 

@@ -17,7 +17,7 @@
 #include "broker/gui/watch_button.h"
 #include "broker/gui/watch_window.h"
 #include "broker/watch_view.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "mqtt_topics/gui/edit_grid_view.h"
 #include "mqtt_topics/gui/mqtt_set_topic_dialog.h"
 #include "mqtt_topics/topic_file.h"

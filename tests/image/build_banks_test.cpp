@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/atomic_file.h"
 #include "common/project_error.h"
+#include "common/staged_file_set.h"
 #include "image/build_banks.h"
 #include "image/config_record.h"
 #include "mqtt_build_helpers.h"
@@ -198,9 +198,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string error_of_save(const BankImages& images) {
+    std::string error_of_save(const BankImages& images, const CommitStepHook& step_hook = {}) {
         try {
-            Save_Banks(images, dir_.path());
+            Save_Banks(images, dir_.path(), step_hook);
         } catch (const ProjectError& e) {
             return e.what();
         }
@@ -224,7 +224,7 @@ TEST_F(BankPairTest, KilledAtEveryStepOfTheSaveTheNextReaderFindsAWholePair) {
             SCOPED_TRACE("killed at step " + std::to_string(step));
             reset_bin(with_old_pair);
             const testing::StepOutcome outcome =
-                testing::run_until_commit_step(step, [&] { Save_Banks(new_, dir_.path()); });
+                testing::run_until_commit_step(step, [&](const CommitStepHook& hook) { Save_Banks(new_, dir_.path(), hook); });
             if (outcome == testing::StepOutcome::Finished) break;
             ASSERT_EQ(outcome, testing::StepOutcome::Died);
             finish_interrupted_commit(bin());  // what every reader of the pair does first
@@ -249,10 +249,8 @@ TEST_F(BankPairTest, ASaveThatFailsAtAnyStepOfTheCommitLeavesTheOldPairExactly) 
         for (int step = 0; step <= 6; ++step) {
             SCOPED_TRACE("failing at step " + std::to_string(step));
             reset_bin(with_old_pair);
-            {
-                testing::CommitFailureAt failure(step);
-                EXPECT_NE(error_of_save(new_).find("injected failure"), std::string::npos);
-            }
+            EXPECT_NE(error_of_save(new_, testing::failing_at_commit_step(step)).find("injected failure"),
+                      std::string::npos);
             EXPECT_EQ(pair_on_disk(), with_old_pair ? Pair::Old : Pair::None);
             EXPECT_EQ(bin_entries(), with_old_pair ? just_the_pair_ : std::vector<std::string>{});
         }

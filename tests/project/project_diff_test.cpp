@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
+#include "common/staged_file_set.h"
 #include "mqtt_topics/topic_file.h"
 #include "pargen/pargen_file.h"
 #include "project/project_banks.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "common/atomic_file.h"
 #include "common/project_error.h"
+#include "common/staged_file_set.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -50,17 +50,20 @@ private:
 
 enum class StepOutcome { Died, Finished, Failed };
 
+// What an operation under test hands to the StagedFileSet it commits.
+using CommittingOperation = std::function<void(const CommitStepHook& step_hook)>;
+
 // Runs the operation in a child process that dies (as by kill -9: no destructor, no handler)
-// the moment a commit of a StagedFileSet reaches the step. Finished when the operation ended
-// without reaching it; Failed when it threw or the child ended otherwise.
-inline StepOutcome run_until_commit_step(int step, const std::function<void()>& operation) {
+// the moment the commit it is given the hook of reaches the step. Finished when the operation
+// ended without reaching it; Failed when it threw or the child ended otherwise.
+inline StepOutcome run_until_commit_step(int step, const CommittingOperation& operation) {
     const pid_t child = ::fork();
     if (child == 0) {
-        set_commit_step_hook([step](int reached) {
+        const CommitStepHook die_there = [step](int reached) {
             if (reached == step) ::_exit(10);
-        });
+        };
         try {
-            operation();
+            operation(die_there);
         } catch (...) {
             ::_exit(12);
         }
@@ -81,7 +84,9 @@ enum class StepOutcome { Died, Finished, Failed };
 // step, for good: no destructor, no handler and no later step of it ever runs, and every
 // file it wrote is closed and flushed by then, so the disk holds what a process killed there
 // leaves. The stopped thread is left behind, blocked, until the test program ends.
-inline StepOutcome run_until_commit_step(int step, const std::function<void()>& operation) {
+using CommittingOperation = std::function<void(const CommitStepHook& step_hook)>;
+
+inline StepOutcome run_until_commit_step(int step, const CommittingOperation& operation) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;
@@ -96,46 +101,35 @@ inline StepOutcome run_until_commit_step(int step, const std::function<void()>& 
         s->changed.notify_all();
     };
     std::thread worker([shared, step, operation, report] {
-        set_commit_step_hook([shared, step, report](int reached) {
+        const CommitStepHook stop_there = [shared, step, report](int reached) {
             if (reached != step) return;
-            const std::shared_ptr<Shared> mine = shared;  // the hook itself may be replaced now
-            report(mine, StepOutcome::Died);
+            report(shared, StepOutcome::Died);
             std::mutex never;
             std::unique_lock<std::mutex> lock(never);
             std::condition_variable forever;
             forever.wait(lock, [] { return false; });
-        });
+        };
         StepOutcome outcome = StepOutcome::Finished;
         try {
-            operation();
+            operation(stop_there);
         } catch (...) {
             outcome = StepOutcome::Failed;
         }
-        set_commit_step_hook(nullptr);
         report(shared, outcome);
     });
     worker.detach();
     std::unique_lock<std::mutex> lock(shared->mutex);
     shared->changed.wait(lock, [&] { return shared->done; });
-    const StepOutcome outcome = shared->outcome;
-    lock.unlock();
-    if (outcome == StepOutcome::Died) set_commit_step_hook(nullptr);
-    return outcome;
+    return shared->outcome;
 }
 #endif
 
-// Makes commits of StagedFileSets fail at one step (as a file system that refuses a rename
-// there) while the object lives.
-class CommitFailureAt {
-public:
-    explicit CommitFailureAt(int step) {
-        set_commit_step_hook([step](int reached) {
-            if (reached == step) throw ProjectError(MessageText(kSystemWordsMessage, {"injected failure at step " + std::to_string(step)}));
-        });
-    }
-    ~CommitFailureAt() { set_commit_step_hook(nullptr); }
-    CommitFailureAt(const CommitFailureAt&) = delete;
-    CommitFailureAt& operator=(const CommitFailureAt&) = delete;
-};
+// A commit step hook that makes the commit fail at one step, as a file system that refuses a
+// rename there.
+inline CommitStepHook failing_at_commit_step(int step) {
+    return [step](int reached) {
+        if (reached == step) throw ProjectError(MessageText(kSystemWordsMessage, {"injected failure at step " + std::to_string(step)}));
+    };
+}
 
 }  // namespace tessera::testing

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "image/build_banks.h"
 #include "run_command.h"
 #include "support/process_faults.h"
@@ -227,7 +227,7 @@ TEST_F(BuildCommand, DumpFinishesABuildThatWasKilledBetweenTheTwoRenames) {
     const std::string new1(images.bank1.begin(), images.bank1.end());
     const std::string new2(images.bank2.begin(), images.bank2.end());
     // Steps: 0 and 1 staged, 2 marker, 3 and 4 old files aside, 5 bank 1 in place.
-    ASSERT_EQ(testing::run_until_commit_step(5, [&] { Save_Banks(images, project.path()); }),
+    ASSERT_EQ(testing::run_until_commit_step(5, [&](const CommitStepHook& hook) { Save_Banks(images, project.path(), hook); }),
               testing::StepOutcome::Died);
     ASSERT_EQ(read_bytes(bank1()), new1);
     ASSERT_FALSE(fs::exists(bank2())) << "bank 2 waits beside, as a backup";

@@ -9,9 +9,10 @@
 
 #include "cli_text.h"
 #include "command.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/staged_file_set.h"
 #include "common/text.h"
 #include "image/config_record.h"
 #include "image/mqtt_image_describe.h"

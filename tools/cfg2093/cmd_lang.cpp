@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "command.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "lang/language_tools.h"

@@ -12,11 +12,12 @@
 #include "app/project_store.h"
 #include "cli_text.h"
 #include "command.h"
-#include "project_argument.h"
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_files.h"
 #include "lang/message_table.h"
+#include "project_argument.h"
 
 namespace tessera::cli {
 

@@ -9,8 +9,7 @@
 
 #include "cli_text.h"
 #include "command.h"
-#include "project_argument.h"
-#include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
@@ -19,6 +18,7 @@
 #include "pargen/pargen_file.h"
 #include "pargen/setting_values.h"
 #include "pargen/typing_limits.h"
+#include "project_argument.h"
 
 namespace tessera::cli {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "command.h"
-#include "project_argument.h"
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/project_files.h"
@@ -20,6 +20,7 @@
 #include "mqtt_topics/topic_csv.h"
 #include "mqtt_topics/topic_csv_import.h"
 #include "mqtt_topics/topic_file.h"
+#include "project_argument.h"
 
 namespace tessera::cli {
 

@@ -7,9 +7,9 @@
 
 #include <pugixml.hpp>
 
-#include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/project_error.h"
+#include "common/staged_file_set.h"
 #include "common/text.h"
 #include "common/xml.h"
 #include "mqtt_topics/split_ip_address.h"

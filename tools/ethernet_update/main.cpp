@@ -16,10 +16,11 @@
 
 #include "app/program_folder.h"
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
-#include "update/job_file.h"
 #include "ethernet_update/job_file_check.h"
+#include "update/job_file.h"
 
 namespace fs = std::filesystem;
 using namespace tessera;

@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/paths.h"
 #include "common/project_error.h"
 #include "common/prompter.h"
