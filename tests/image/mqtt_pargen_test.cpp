@@ -106,6 +106,24 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"<MQTT_Server_Port>0x50</MQTT_Server_Port><MQTT_Will_QoS>1.5</MQTT_Will_QoS>", 1883, 0, 10},
         IntegerCase{"<MQTT_ASync_Send_Time>4294967297</MQTT_ASync_Send_Time>", 1883, 0, 1}));
 
+// MQTT_Clean_Session is a check box in the settings (set only by "1"), but the MQTT record
+// reads it as a whole number: "01" gives the same image as "1", and a number other than 0 or
+// 1 goes into the record as it is.
+TEST(MqttRecordFromParGen, CleanSessionIsReadAsAWholeNumber) {
+    const auto image_with = [](const std::string& value) {
+        return build_mqtt("<Par_Gen><MQTT_Clean_Session>" + value + "</MQTT_Clean_Session></Par_Gen>", std::nullopt);
+    };
+    const struct {
+        const char* value;
+        std::uint8_t clean_session;
+    } cases[] = {{"1", 1}, {"01", 1}, {"0", 0}, {"", 0}, {"true", 0}, {"2", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(image_with(c.value).record.Connect_Data.CleanSession, c.clean_session) << c.value;
+    }
+    EXPECT_EQ(image_with("01").image, image_with("1").image);
+    EXPECT_NE(image_with("0").image, image_with("1").image);
+}
+
 TEST(MqttRecordFromParGen, ATextThatIsNotUtf8StopsTheBuildNamingTheKey) {
     try {
         record_from("<MQTT_Client_ID>caf\xE9</MQTT_Client_ID>");
