@@ -61,6 +61,7 @@ inline constexpr int kNoRows = 1653;
 inline constexpr int kTypeValue = 1654;
 inline constexpr int kTableName = 1655;
 inline constexpr int kTestValueGroup = 1656;
+inline constexpr int kReplaceLog = 1657;  // %1 log file
 }  // namespace watch_msg
 
 // The columns of the window's table, headed by the messages watch_msg::kFirstHeading on.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/project_store.h"
@@ -301,6 +302,31 @@ private slots:
                      .replace("%1", QString::fromStdString(table_file.string()))
                      .replace("%2", QString::fromStdString((r.rig.home / "acceptance_log.csv").string())));
         QVERIFY(r.rig.prompter.texts().isEmpty());
+
+        // Exporting again over the same table: the file dialog asked, the log beside it is its own.
+        click(&r.window(), "Btn_Export");
+        QVERIFY(r.rig.prompter.texts().isEmpty());
+
+        // A new table name whose log name is taken by someone else's file: replaced only on Yes.
+        const fs::path new_table = r.rig.home / "notes.csv";
+        const fs::path foreign_log = r.rig.home / "notes_log.csv";
+        {
+            std::ofstream(foreign_log, std::ios::binary) << "my own notes";
+        }
+        r.window().set_file_chooser(
+            [&](QWidget*, const QString&, const QString&, const QString&) { return QString::fromStdString(new_table.string()); });
+        const QString question = r.rig.msg(1657).replace("%1", QString::fromStdString(foreign_log.string()));
+        r.rig.prompter.answer_next(false);
+        click(&r.window(), "Btn_Export");
+        QCOMPARE(r.rig.prompter.texts(), QStringList{question});
+        QVERIFY(r.rig.prompter.shown().back().default_no);
+        QCOMPARE(read_text(foreign_log), std::string("my own notes"));
+        QVERIFY(!fs::exists(new_table));
+        r.rig.prompter.answer_next(true);
+        click(&r.window(), "Btn_Export");
+        QCOMPARE(r.rig.prompter.texts(), (QStringList{question, question}));
+        QVERIFY(read_text(foreign_log).rfind("\xEF\xBB\xBFTime,Topic,", 0) == 0);
+        QVERIFY(fs::exists(new_table));
     }
 
     void aBurstIsDrawnByTheTimerNotMessageByMessage() {

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "app/app_state.h"
 #include "broker/report_text.h"
@@ -469,6 +471,14 @@ void TFWatch::Btn_ExportClick() {
     last_folder_ = QFileInfo(file).absolutePath();
     const std::filesystem::path table_file = utf8_to_path(to_utf8(file));
     const std::filesystem::path log_file = broker::watch_log_file(table_file);
+    // The file dialog asked before replacing the table's file, never about the log beside it: a
+    // log that is there while the table's file is not is someone else's file, replaced only on Yes.
+    std::error_code ignored;
+    if (!std::filesystem::exists(table_file, ignored) && std::filesystem::exists(log_file, ignored) &&
+        !prompter_.question_default_no(
+            state_.messages.text(MessageRef{wm::kReplaceLog, {path_to_utf8(log_file)}}))) {
+        return;
+    }
     std::string table_csv;
     std::string log_csv;
     std::uint64_t dropped = 0;
