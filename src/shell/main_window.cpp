@@ -34,6 +34,7 @@ using gui::to_qstring;
 
 namespace {
 
+constexpr int kKeyHint = 1204;  // "%1 (%2)": a hint and the keys that press its button
 const QColor kBackground(248, 247, 237);
 const QColor kGrey(128, 128, 128);
 
@@ -172,6 +173,8 @@ void TFTesseraFirmWare::place_controls() {
     link.setColor(QPalette::WindowText, QColor(0, 0, 160));
     l_corvane_->setPalette(link);
     l_corvane_->installEventFilter(this);
+    // The link shows when it has the focus, as a button does.
+    l_corvane_->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted; }"));
 
     // Title panel: the program's code and description, the update link, the icon buttons.
     auto* title_text = new QVBoxLayout;
@@ -235,6 +238,19 @@ void TFTesseraFirmWare::place_controls() {
     connect(btn_mqtt_set_topic_, &QAbstractButton::clicked, this,
             [this] { run_project_step(actions_.show_topic_editor); });
     connect(btn_create_bin_, &QAbstractButton::clicked, this, [this] { run_project_step(actions_.update_device); });
+    QAbstractButton* const buttons[] = {btn_new_,        btn_open_, btn_prm_gen_, btn_mqtt_set_topic_,
+                                        btn_create_bin_, btn_info_, btn_opz_,     btn_close_};
+    // Each has its keys (shown in its hint), and Return or Enter presses the one with the
+    // focus, as the space bar does.
+    const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_N),     QKeySequence(Qt::CTRL | Qt::Key_O),
+                                 QKeySequence(Qt::CTRL | Qt::Key_2),     QKeySequence(Qt::CTRL | Qt::Key_3),
+                                 QKeySequence(Qt::CTRL | Qt::Key_4),     QKeySequence(Qt::Key_F1),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        buttons[i]->setProperty("keys", keys[i]);  // setText replaces a button's shortcut: Set_Lang puts it back
+        buttons[i]->setShortcut(keys[i]);
+        buttons[i]->installEventFilter(this);
+    }
     // Keyboard order follows the steps, then the icon buttons, then the link.
     QWidget* const order[] = {btn_new_, btn_open_, btn_prm_gen_, btn_mqtt_set_topic_,
                               btn_create_bin_, btn_info_, btn_opz_, btn_close_, l_corvane_};
@@ -249,7 +265,7 @@ void TFTesseraFirmWare::Set_Lang() {
 
     const std::pair<QToolButton*, int> icon_hints[] = {{btn_info_, 12}, {btn_opz_, 13}, {btn_close_, 14}};
     for (const auto& [button, index] : icon_hints) {
-        button->setToolTip(to_qstring(state_.msg(index)));
+        button->setToolTip(gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(index), {}, button->shortcut()));
         button->setAccessibleName(to_qstring(state_.msg(index)));
     }
 
@@ -265,7 +281,8 @@ void TFTesseraFirmWare::Set_Lang() {
                               {btn_create_bin_, 17, 26}};
     for (const StepText& s : steps) {
         s.button->setText(caption_text(state_.msg(s.caption)));
-        s.button->setToolTip(to_qstring(state_.msg(s.hint)));
+        s.button->setShortcut(s.button->property("keys").value<QKeySequence>());
+        s.button->setToolTip(gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(s.hint), {}, s.button->shortcut()));
     }
     show_project_labels();
 }
@@ -365,6 +382,13 @@ void TFTesseraFirmWare::L_CorvaneClick() {
 }
 
 bool TFTesseraFirmWare::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* button = qobject_cast<QAbstractButton*>(watched); button != nullptr && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            button->click();
+            return true;
+        }
+    }
     if (watched == l_corvane_) {
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

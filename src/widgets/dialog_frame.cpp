@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -84,6 +85,14 @@ DialogFrame::DialogFrame(const std::string& sw_code, QWidget* parent) : QDialog(
 
     connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // Ctrl+Return confirms from anywhere in the dialog, a multi-line field too (where Return
+    // starts a new line); a disabled OK is not pressed. Escape is the dialog's own Cancel.
+    for (const QKeySequence& keys : {ok_keys(), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, ok_, [this] {
+            if (ok_->isEnabled() && ok_->isVisible()) ok_->click();
+        });
+    }
 }
 
 void DialogFrame::showEvent(QShowEvent* event) {
@@ -113,13 +122,18 @@ void DialogFrame::set_client_size(int width, int height, bool fixed) {
 
 void DialogFrame::set_frame_texts(const std::string& caption, const std::string& description,
                                   const std::string& ok, const std::string& ok_hint,
-                                  const std::string& cancel, const std::string& cancel_hint) {
+                                  const std::string& cancel, const std::string& cancel_hint,
+                                  const std::string& key_hint) {
     setWindowTitle(to_qstring(caption));
     sw_desc_->setText(to_qstring(description));
     ok_->setText(caption_text(ok));
-    ok_->setToolTip(to_qstring(ok_hint));
+    ok_->setToolTip(hint_with_keys(key_hint, ok_hint, ok, ok_keys()));
     cancel_->setText(caption_text(cancel));
-    cancel_->setToolTip(to_qstring(cancel_hint));
+    cancel_->setToolTip(hint_with_keys(key_hint, cancel_hint, cancel, cancel_keys()));
 }
+
+QKeySequence DialogFrame::ok_keys() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
+
+QKeySequence DialogFrame::cancel_keys() { return QKeySequence(Qt::Key_Escape); }
 
 }  // namespace tessera::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QKeySequence>
 
 #include <string>
 
@@ -14,9 +15,10 @@ namespace tessera::gui {
 // The frame every dialog of the program shares: a title panel 69 pixels high across the top
 // with the product code in large grey type (L_SW_Code) and a description line (L_SW_Desc),
 // the dialog's own content below it, and a button panel 40 pixels high across the bottom
-// with Btn_OK (the default button, so Enter confirms) and Btn_Cancel (Escape; closes with
-// the result Cancel and changes nothing). Btn_OK runs Btn_OKClick, which a dialog overrides
-// to check its input before it accepts.
+// with Btn_OK (the default button, so Enter confirms; Ctrl+Return too, also from a
+// multi-line field) and Btn_Cancel (Escape; closes with the result Cancel and changes
+// nothing). Each button's hint names its keys. Btn_OK runs Btn_OKClick, which a dialog
+// overrides to check its input before it accepts.
 class DialogFrame : public QDialog {
     Q_OBJECT
 public:
@@ -39,10 +41,19 @@ public:
     void set_client_size(int width, int height, bool fixed);
 
 protected:
-    // Assigns the frame's texts (message-table texts, already looked up).
+    // Assigns the frame's texts (message-table texts, already looked up); key_hint is the
+    // table's pattern "%1 (%2)" that puts a button's keys after its hint.
     void set_frame_texts(const std::string& caption, const std::string& description,
                          const std::string& ok, const std::string& ok_hint,
-                         const std::string& cancel, const std::string& cancel_hint);
+                         const std::string& cancel, const std::string& cancel_hint,
+                         const std::string& key_hint);
+
+public:
+    // The keys that press Btn_OK and Btn_Cancel wherever the focus is in the dialog.
+    static QKeySequence ok_keys();
+    static QKeySequence cancel_keys();
+
+protected:
 
     virtual void Btn_OKClick() { accept(); }
 

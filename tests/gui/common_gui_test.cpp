@@ -2,8 +2,10 @@
 // the dialog frame and the category panel.
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -74,6 +76,11 @@ protected:
     void Btn_OKClick() override {
         ++checks;
         if (allow_) accept();
+    }
+
+public:
+    void set_texts(const std::string& ok_hint) {
+        set_frame_texts("Title", "Description", "OK", ok_hint, "Cancel", "Close without saving", "%1 (%2)");
     }
     void FormShow() override { ++showings; }
 
@@ -242,6 +249,35 @@ private slots:
         QCOMPARE(accepting.exec(), int(QDialog::Accepted));
         QVERIFY(*done);
         QCOMPARE(accepting.checks, 1);
+    }
+
+    // Ctrl+Return confirms from anywhere, a multi-line field too (where Return is a new line),
+    // but never presses a disabled OK; the hints name the keys.
+    void ctrlReturnConfirmsFromAMultiLineFieldAndTheHintsSaySo() {
+        ConfirmingFrame frame(true);
+        frame.set_texts("Save and close");
+        QCOMPARE(child<QPushButton>(&frame, "Btn_OK")->toolTip(), QString("Save and close (Ctrl+Return)"));
+        QCOMPARE(child<QPushButton>(&frame, "Btn_Cancel")->toolTip(), QString("Close without saving (Esc)"));
+        frame.set_texts("");
+        QCOMPARE(child<QPushButton>(&frame, "Btn_OK")->toolTip(), QString("OK (Ctrl+Return)"));
+
+        auto* text = new QPlainTextEdit(frame.content());
+        auto* layout = new QVBoxLayout(frame.content());
+        layout->addWidget(text);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(frame.checks, 0);
+        child<QPushButton>(&frame, "Btn_OK")->setEnabled(false);
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(frame.checks, 0);
+        child<QPushButton>(&frame, "Btn_OK")->setEnabled(true);
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(frame.checks, 1);
+        QCOMPARE(frame.result(), int(QDialog::Accepted));
+        QVERIFY(!frame.isVisible());
     }
 
     void formShowRunsWhenTheDialogIsShownNotWhenItIsRestored() {

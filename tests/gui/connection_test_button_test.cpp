@@ -71,7 +71,8 @@ private slots:
         auto* button = frame.findChild<QPushButton*>(QStringLiteral("Btn_Test_Connection"));
         QVERIFY(button != nullptr);
         QCOMPARE(button->text(), QStringLiteral("Test Connection"));
-        QCOMPARE(button->toolTip(), QString::fromUtf8(state.msg(4281).c_str()));
+        QCOMPARE(button->toolTip(), QString::fromUtf8(state.msg(4281).c_str()) + " (Ctrl+T)");
+        QCOMPARE(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
         auto* panel = qobject_cast<QBoxLayout*>(frame.Btn_OK()->parentWidget()->layout());
         QVERIFY(panel != nullptr);
         QVERIFY(panel->indexOf(button) >= 0);

@@ -144,22 +144,25 @@ private slots:
         QCOMPARE(label_text(w, "L_Begin"), QString("Begin"));
         QCOMPARE(label_text(w, "L_Step_1"), QString("Step 1"));
         QCOMPARE(label_text(w, "L_Step_4"), QString("Step 4"));
+        // Each hint ends with the keys that press its button; the captions stay the table's.
         struct Button {
             const char* name;
             int caption;  // -1: icon button without caption
             int hint;
-        } buttons[] = {{"Btn_New", 15, 22},      {"Btn_Open", 16, 23},
-                       {"Btn_Prm_Gen", 20, 24},  {"Btn_MQTT_Set_Topic", 21, 25},
-                       {"Btn_CreateBin", 17, 26}, {"Btn_Info", -1, 12},
-                       {"Btn_Opz", -1, 13},      {"Btn_Close", -1, 14}};
+            const char* keys;
+        } buttons[] = {{"Btn_New", 15, 22, "Ctrl+N"},      {"Btn_Open", 16, 23, "Ctrl+O"},
+                       {"Btn_Prm_Gen", 20, 24, "Ctrl+2"},  {"Btn_MQTT_Set_Topic", 21, 25, "Ctrl+3"},
+                       {"Btn_CreateBin", 17, 26, "Ctrl+4"}, {"Btn_Info", -1, 12, "F1"},
+                       {"Btn_Opz", -1, 13, "Ctrl+,"},      {"Btn_Close", -1, 14, "Ctrl+Q"}};
         for (const Button& b : buttons) {
             auto* button = child<QAbstractButton>(&w, b.name);
             QVERIFY2(button != nullptr, b.name);
             if (b.caption >= 0) QCOMPARE(button->text(), rig.msg(b.caption));
-            QCOMPARE(button->toolTip(), rig.msg(b.hint));
+            QCOMPARE(button->toolTip(), rig.msg(b.hint) + " (" + b.keys + ")");
+            QCOMPARE(button->shortcut(), QKeySequence(QString::fromLatin1(b.keys)));
         }
         QCOMPARE(child<QPushButton>(&w, "Btn_CreateBin")->text(), QString("Update Device UDP"));
-        QCOMPARE(child<QToolButton>(&w, "Btn_Close")->toolTip(), QString("Close Configurator"));
+        QCOMPARE(child<QToolButton>(&w, "Btn_Close")->toolTip(), QString("Close Configurator (Ctrl+Q)"));
         w.close();
     }
 
@@ -386,7 +389,7 @@ private slots:
         QCOMPARE(label_text(w, "L_Begin"), QString("Anfang"));
         QCOMPARE(label_text(w, "L_Name_Conf"), QString("Keine Konfiguration "));
         QCOMPARE(child<QPushButton>(&w, "Btn_New")->text(), QString("Neue Konfiguration"));
-        QCOMPARE(child<QPushButton>(&w, "Btn_New")->toolTip(), QString("Neue anlegen"));
+        QCOMPARE(child<QPushButton>(&w, "Btn_New")->toolTip(), QString("Neue anlegen (Ctrl+N)"));
         // "&" is shown as itself, not taken as a keyboard mnemonic.
         QCOMPARE(child<QPushButton>(&w, "Btn_Open")->text(), QString::fromUtf8("\xC3\x96" "ffnen && Laden"));
         QTest::mouseClick(child<QPushButton>(&w, "Btn_Prm_Gen"), Qt::LeftButton);
@@ -444,6 +447,50 @@ private slots:
         w.LL_UpdateLinkClick("http://127.0.0.1:9/download?a=1&b=2");
         QCOMPARE(opened.urls, QList<QUrl>{QUrl("http://127.0.0.1:9/download?a=1&b=2")});
         w.close();
+    }
+
+    // The keyboard alone: each step's keys, Return on the button with the focus, a visible
+    // focus on the maker's link, a name for every stop, and Ctrl+Q closes.
+    void keysPressTheStepsAndReturnPressesTheFocusedButton() {
+        AppRig rig;
+        TFTesseraFirmWare& w = rig.start();
+        ActionLog log;
+        w.set_step_actions(log.actions());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (const Qt::Key key : {Qt::Key_2, Qt::Key_3, Qt::Key_4}) QTest::keyClick(&w, key, Qt::ControlModifier);
+        QTRY_COMPARE(rig.prompter.errors().size(), 3);  // no project: message 18, as a click gives
+        QTest::keyClick(&w, Qt::Key_F1);
+        QTRY_COMPARE(log.ran, QStringList{"about"});
+        QTest::keyClick(&w, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_COMPARE(log.ran, (QStringList{"about", "options"}));
+
+        auto cancelled = when_modal([](QWidget* d) {
+            QCOMPARE(d->objectName(), QString("TFNew_Project"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(*cancelled);
+        auto* open = child<QPushButton>(&w, "Btn_Open");
+        open->setFocus();
+        cancelled = when_modal([](QWidget* d) {
+            QCOMPARE(d->objectName(), QString("TFOpenConf"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(open, Qt::Key_Return);
+        QVERIFY(*cancelled);
+        auto* info = child<QToolButton>(&w, "Btn_Info");
+        info->setFocus();
+        QTest::keyClick(info, Qt::Key_Enter);
+        QCOMPARE(log.ran, (QStringList{"about", "options", "about"}));
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(shows_keyboard_focus(child<QLabel>(&w, "L_Corvane")));
+        QCOMPARE(unnamed_controls(&w), QStringList());
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!w.isVisible());
     }
 
     void buttonsAreReachableByKeyboardInStepOrder() {

@@ -214,6 +214,11 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), key);
             QTRY_VERIFY(!about.isVisible());
         }
+        about.show();
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QVERIFY2(shows_keyboard_focus(child<QLabel>(&about, "Label4")), "the link shows its focus");
+        about.close();
         rig.window->close();
     }
 

@@ -41,7 +41,7 @@ TFNew_Project::TFNew_Project(AppState& state, Prompter& prompter, QWidget* paren
 
 void TFNew_Project::Set_Lang() {
     set_frame_texts(state_.msg(100), state_.msg(101), state_.msg(103), state_.msg(109),
-                    state_.msg(104), state_.msg(110));
+                    state_.msg(104), state_.msg(110), state_.msg(1204));
     label1_->setText(to_qstring(state_.msg(102)));
     e_new_proj_->setToolTip(to_qstring(state_.msg(108)));
 }

@@ -40,7 +40,7 @@ TFOpenConf::TFOpenConf(AppState& state, QWidget* parent)
 
 void TFOpenConf::Set_Lang() {
     set_frame_texts(state_.msg(200), state_.msg(201), state_.msg(203), state_.msg(206),
-                    state_.msg(204), state_.msg(207));
+                    state_.msg(204), state_.msg(207), state_.msg(1204));
     label1_->setText(to_qstring(state_.msg(202)));
     list_box1_->setToolTip(to_qstring(state_.msg(205)));
 }

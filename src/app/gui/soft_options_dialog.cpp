@@ -167,7 +167,7 @@ TFSoftOptions::TFSoftOptions(AppState& state, Prompter& prompter, VersionChecker
 
 void TFSoftOptions::Set_Lang() {
     set_frame_texts(state_.msg(300), state_.msg(301), state_.msg(312), std::string(), state_.msg(313),
-                    std::string());
+                    std::string(), state_.msg(1204));
     pc_options_->setTabText(0, caption_text(state_.msg(302)));
     pc_options_->setTabText(1, caption_text(state_.msg(303)));
     pc_options_->setTabText(2, caption_text(state_.msg(319)));

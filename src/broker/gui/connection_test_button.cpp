@@ -10,6 +10,10 @@
 
 namespace tessera {
 
+namespace {
+constexpr int kKeyHint = 1204;  // "%1 (%2)": a hint and the keys that press its button
+}  // namespace
+
 ConnectionTestButton::ConnectionTestButton(gui::DialogFrame& dialog, AppState& state, Prompter& prompter,
                                            TFBrokerTest::SettingsSource settings)
     : QPushButton(dialog.Btn_OK()->parentWidget()),
@@ -39,7 +43,9 @@ ConnectionTestButton::ConnectionTestButton(gui::DialogFrame& dialog, AppState& s
 
 void ConnectionTestButton::Set_Lang() {
     setText(gui::caption_text(state_.msg(broker::msg::kTestConnection)));
-    setToolTip(gui::to_qstring(state_.msg(broker::msg::kTestConnectionHint)));
+    setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));  // after setText, which replaces it
+    setToolTip(gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(broker::msg::kTestConnectionHint), {},
+                                   shortcut()));
     window_->Set_Lang();
 }
 

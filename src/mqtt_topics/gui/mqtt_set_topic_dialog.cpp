@@ -138,7 +138,7 @@ TopicTableKind TFMQTT_Set_Topic::active_table() const {
 
 void TFMQTT_Set_Topic::Set_Lang() {
     set_frame_texts(state_.msg(700), state_.msg(701), state_.msg(702), state_.msg(708),
-                    state_.msg(703), state_.msg(709));
+                    state_.msg(703), state_.msg(709), state_.msg(1204));
     const std::pair<QPushButton*, int> buttons[] = {
         {btn_del_row_, 704}, {btn_ins_row_, 705}, {btn_copy_row_, 706}, {btn_paste_row_, 707}};
     for (const auto& [button, message] : buttons) {

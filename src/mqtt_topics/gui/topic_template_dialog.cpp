@@ -92,7 +92,7 @@ TFTopicTemplate::TFTopicTemplate(AppState& state, QWidget* parent)
 }
 
 void TFTopicTemplate::Set_Lang() {
-    set_frame_texts(state_.msg(1700), state_.msg(1702), state_.msg(1707), {}, state_.msg(1708), {});
+    set_frame_texts(state_.msg(1700), state_.msg(1702), state_.msg(1707), {}, state_.msg(1708), {}, state_.msg(1204));
     l_list_keywords_->setText(to_qstring(state_.msg(1704)));
     keywords_->setAccessibleName(to_qstring(state_.msg(1704)));
     editor_->setAccessibleName(to_qstring(state_.msg(1701)));

@@ -398,7 +398,7 @@ void TFParGen::build_row(Row& row, QWidget* parent) {
 
 void TFParGen::Set_Lang() {
     set_frame_texts(state_.msg(400), state_.msg(401), state_.msg(402), state_.msg(404), state_.msg(403),
-                    state_.msg(405));
+                    state_.msg(405), state_.msg(1204));
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
         panels_[p]->set_caption(to_qstring(pargen::panel_caption(kPanels[p].id, state_.msg(kPanels[p].caption))));
     }

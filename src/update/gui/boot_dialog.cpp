@@ -187,7 +187,7 @@ void TFBoot::set_services(UpdateServices services) {
 
 void TFBoot::Set_Lang() {
     set_frame_texts(state_.msg(1002), state_.msg(1003), state_.msg(1020), state_.msg(1035),
-                    state_.msg(1019), state_.msg(1034));
+                    state_.msg(1019), state_.msg(1034), state_.msg(1204));
     l_ip_address_->setText(to_qstring(state_.msg(1006)));
     for (int i = 0; i < 4; ++i) {
         e_ip_[i]->setToolTip(to_qstring(state_.msg(1021 + i)));
