@@ -265,7 +265,8 @@ void TFTesseraFirmWare::Set_Lang() {
 
     const std::pair<QToolButton*, int> icon_hints[] = {{btn_info_, 12}, {btn_opz_, 13}, {btn_close_, 14}};
     for (const auto& [button, index] : icon_hints) {
-        button->setToolTip(gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(index), {}, button->shortcut()));
+        button->setToolTip(
+            gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(index), {}, button->shortcut()));
         button->setAccessibleName(to_qstring(state_.msg(index)));
     }
 
@@ -282,7 +283,8 @@ void TFTesseraFirmWare::Set_Lang() {
     for (const StepText& s : steps) {
         s.button->setText(caption_text(state_.msg(s.caption)));
         s.button->setShortcut(s.button->property("keys").value<QKeySequence>());
-        s.button->setToolTip(gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(s.hint), {}, s.button->shortcut()));
+        s.button->setToolTip(
+            gui::hint_with_keys(state_.msg(kKeyHint), state_.msg(s.hint), {}, s.button->shortcut()));
     }
     show_project_labels();
 }
@@ -382,7 +384,8 @@ void TFTesseraFirmWare::L_CorvaneClick() {
 }
 
 bool TFTesseraFirmWare::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* button = qobject_cast<QAbstractButton*>(watched); button != nullptr && event->type() == QEvent::KeyPress) {
+    if (auto* button = qobject_cast<QAbstractButton*>(watched);
+        button != nullptr && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             button->click();

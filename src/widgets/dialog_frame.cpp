@@ -2,12 +2,13 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QShortcut>
 #include <QScreen>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "widgets/qt_text.h"
@@ -85,14 +86,6 @@ DialogFrame::DialogFrame(const std::string& sw_code, QWidget* parent) : QDialog(
 
     connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    // Ctrl+Return confirms from anywhere in the dialog, a multi-line field too (where Return
-    // starts a new line); a disabled OK is not pressed. Escape is the dialog's own Cancel.
-    for (const QKeySequence& keys : {ok_keys(), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, ok_, [this] {
-            if (ok_->isEnabled() && ok_->isVisible()) ok_->click();
-        });
-    }
 }
 
 void DialogFrame::showEvent(QShowEvent* event) {
@@ -104,6 +97,31 @@ void DialogFrame::showEvent(QShowEvent* event) {
     }
     QDialog::showEvent(event);
     if (shown_by_program) FormShow();
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event) {
+    const bool return_key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Ctrl+Return confirms from anywhere a control leaves it to the dialog, a multi-line field
+    // too (where Return starts a new line); a control with a use of its own for it (the topic
+    // grid opens a template) keeps it. A disabled OK is not pressed. Escape is QDialog's Cancel.
+    if (return_key && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (ok_->isEnabled() && ok_->isVisible()) ok_->click();
+        event->accept();
+        return;
+    }
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && return_key) {
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        const bool pressable =
+            button != nullptr && button != ok_ && !button->isCheckable() &&
+            (qobject_cast<QPushButton*>(button) != nullptr || qobject_cast<QToolButton*>(button) != nullptr);
+        if (pressable) {
+            if (button->isEnabled()) button->click();
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DialogFrame::add_button(QPushButton* button) {

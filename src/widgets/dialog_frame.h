@@ -65,6 +65,10 @@ protected:
     // Centres the dialog on the screen and runs FormShow, when the dialog is shown.
     void showEvent(QShowEvent* event) override;
 
+    // Return or Enter presses the button that has the focus (its own action, never OK's in
+    // its place); elsewhere it presses the default button, as in every dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* sw_code_;
     QLabel* sw_desc_;

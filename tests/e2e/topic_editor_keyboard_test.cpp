@@ -189,7 +189,13 @@ private slots:
         press(Qt::Key_Tab);
         QVERIFY(!pub_view.hasFocus());
         type("zz");
+        // Return presses the button that has the focus; one that would lose a row asks first,
+        // with No as its default.
+        if (qobject_cast<QPushButton*>(focused()) != nullptr && focused()->objectName() == "Btn_DelRow") {
+            e.rig.prompter.answer_next(false);
+        }
         press(Qt::Key_Return);
+        for (const auto& shown : e.rig.prompter.shown()) QVERIFY(shown.default_no);
         QVERIFY(e.grid_untouched(Sub));
         QVERIFY(e.grid_untouched(Pub));
 

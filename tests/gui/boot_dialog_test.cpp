@@ -195,15 +195,16 @@ private slots:
             {"CB_Update_Option_Read_Back", "text", 1018},
             {"CB_Update_Option_Read_Back", "toolTip", 1033},
             {"Btn_Cancel", "text", 1019},
-            {"Btn_Cancel", "toolTip", 1034},
             {"Btn_Update", "text", 1020},
-            {"Btn_Update", "toolTip", 1035},
         };
         for (const Text& t : texts) {
             const QObject* control = t.control == nullptr ? static_cast<QObject*>(&d) : rig.find<QWidget>(t.control);
             QVERIFY2(control != nullptr, t.control);
             QCOMPARE(control->property(t.property).toString(), rig.msg(t.message));
         }
+        // The buttons' hints name their keys: Execute only by a click or Ctrl+Return.
+        QCOMPARE(rig.find<QWidget>("Btn_Cancel")->toolTip(), rig.msg(1034) + " (Esc)");
+        QCOMPARE(rig.find<QWidget>("Btn_Update")->toolTip(), rig.msg(1035) + " (Ctrl+Return)");
         QCOMPARE(rig.find<QLabel>("L_SW_Code")->text(), QString("CFG2093"));
         QComboBox* options = rig.find<QComboBox>("CB_Update_Options");
         QCOMPARE(options->count(), 3);

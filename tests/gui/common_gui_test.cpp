@@ -274,6 +274,17 @@ private slots:
         QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(frame.checks, 0);
         child<QPushButton>(&frame, "Btn_OK")->setEnabled(true);
+        // Return on a button with the focus presses that button, not OK.
+        auto* extra = new QPushButton(QStringLiteral("Extra"));
+        extra->setAutoDefault(false);
+        frame.add_button(extra);
+        int extra_presses = 0;
+        QObject::connect(extra, &QPushButton::clicked, [&] { ++extra_presses; });
+        QTRY_VERIFY(extra->isVisible());
+        extra->setFocus();
+        QTest::keyClick(extra, Qt::Key_Return);
+        QCOMPARE(extra_presses, 1);
+        QCOMPARE(frame.checks, 0);
         QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(frame.checks, 1);
         QCOMPARE(frame.result(), int(QDialog::Accepted));

@@ -140,9 +140,9 @@ private slots:
         QCOMPARE(rig.find<QLabel>("L_SW_Code")->text(), QString("CFG2093"));
         QCOMPARE(rig.find<QLabel>("L_SW_Desc")->text(), rig.msg(401));
         QCOMPARE(rig.find<QPushButton>("Btn_OK")->text(), rig.msg(402));
-        QCOMPARE(rig.find<QPushButton>("Btn_OK")->toolTip(), rig.msg(404));
+        QCOMPARE(rig.find<QPushButton>("Btn_OK")->toolTip(), rig.msg(404) + " (Ctrl+Return)");
         QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->text(), rig.msg(403));
-        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->toolTip(), rig.msg(405));
+        QCOMPARE(rig.find<QPushButton>("Btn_Cancel")->toolTip(), rig.msg(405) + " (Esc)");
         QVERIFY(rig.find<QScrollArea>("CPG"));
 
         // The nine panels, numbered, top to bottom.

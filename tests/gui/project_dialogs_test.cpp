@@ -187,9 +187,9 @@ private slots:
         QCOMPARE(label_text(*d, "Label1"), QString("Name of the new Configuration"));
         QCOMPARE(child<QLineEdit>(d, "E_New_Proj")->toolTip(), rig.msg(108));
         QCOMPARE(child<QPushButton>(d, "Btn_OK")->text(), rig.msg(103));
-        QCOMPARE(child<QPushButton>(d, "Btn_OK")->toolTip(), rig.msg(109));
+        QCOMPARE(child<QPushButton>(d, "Btn_OK")->toolTip(), rig.msg(109) + " (Ctrl+Return)");
         QCOMPARE(child<QPushButton>(d, "Btn_Cancel")->text(), rig.msg(104));
-        QCOMPARE(child<QPushButton>(d, "Btn_Cancel")->toolTip(), rig.msg(110));
+        QCOMPARE(child<QPushButton>(d, "Btn_Cancel")->toolTip(), rig.msg(110) + " (Esc)");
         QVERIFY(child<QPushButton>(d, "Btn_OK")->isDefault());
         QRect title;
         QRect buttons;
@@ -329,9 +329,9 @@ private slots:
         QCOMPARE(label_text(*d, "Label1"), QString("List of Avaliable Configurations"));
         QCOMPARE(child<QListWidget>(d, "ListBox1")->toolTip(), rig.msg(205));
         QCOMPARE(child<QPushButton>(d, "Btn_OK")->text(), rig.msg(203));
-        QCOMPARE(child<QPushButton>(d, "Btn_OK")->toolTip(), rig.msg(206));
+        QCOMPARE(child<QPushButton>(d, "Btn_OK")->toolTip(), rig.msg(206) + " (Ctrl+Return)");
         QCOMPARE(child<QPushButton>(d, "Btn_Cancel")->text(), rig.msg(204));
-        QCOMPARE(child<QPushButton>(d, "Btn_Cancel")->toolTip(), rig.msg(207));
+        QCOMPARE(child<QPushButton>(d, "Btn_Cancel")->toolTip(), rig.msg(207) + " (Esc)");
         QCOMPARE(child<QListWidget>(d, "ListBox1")->selectionMode(), QAbstractItemView::SingleSelection);
         int small = 0;
         int large = 0;
