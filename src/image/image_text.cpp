@@ -4,9 +4,10 @@
 #include <string>
 
 #include "common/project_error.h"
-#include "image/build_messages.h"
 #include "common/text.h"
 #include "common/xml.h"
+#include "image/build_messages.h"
+#include "mqtt_topics/topic_table.h"
 
 namespace tessera {
 
@@ -38,14 +39,8 @@ std::string without_line_breaks(std::string_view text) {
 }
 
 std::uint16_t data_type_code(std::string_view data_type) {
-    // Trimmed as trim() trims, compared without regard to ASCII case; no copies.
-    while (!data_type.empty() && static_cast<unsigned char>(data_type.front()) <= 0x20) data_type.remove_prefix(1);
-    while (!data_type.empty() && static_cast<unsigned char>(data_type.back()) <= 0x20) data_type.remove_suffix(1);
-    if (equals_ignore_case(data_type, "int")) return 1;
-    if (equals_ignore_case(data_type, "float")) return 2;
-    if (equals_ignore_case(data_type, "base64")) return 3;
-    if (equals_ignore_case(data_type, "sint")) return 4;
-    return 0;  // "string" and everything else
+    const TopicDataType* type = find_topic_data_type(data_type);
+    return type != nullptr ? type->image_code : 0;  // "string" and everything else: 0
 }
 
 }  // namespace tessera

@@ -24,9 +24,14 @@ enum Attribute : std::size_t {
     kOnTimer, kTime, kMnemonic, kAttributeCount
 };
 
+// Every attribute the builder reads is a publish column.
 constexpr const char* kAttributeNames[kAttributeCount] = {
-    "Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "Template", "OnChange",
-    "OnCMD", "OnTimer", "Time", "Mnemonic"};
+    kPublishColumns[publish_column::Topic].attribute,     kPublishColumns[publish_column::Retained].attribute,
+    kPublishColumns[publish_column::QoS].attribute,       kPublishColumns[publish_column::DataType].attribute,
+    kPublishColumns[publish_column::Dimension].attribute, kPublishColumns[publish_column::Position].attribute,
+    kPublishColumns[publish_column::Template].attribute,  kPublishColumns[publish_column::OnChange].attribute,
+    kPublishColumns[publish_column::OnCMD].attribute,     kPublishColumns[publish_column::OnTimer].attribute,
+    kPublishColumns[publish_column::Time].attribute,      kPublishColumns[publish_column::Mnemonic].attribute};
 
 // The slot of an attribute name, or kAttributeCount for attributes the builder does not read.
 std::size_t slot_of(const char* name) {

@@ -104,11 +104,11 @@ std::vector<TopicCheckResult> check_topic_row_failures(const TopicTable& table, 
     const std::int64_t dimension = cell_number(table.cell(index, col.dimension));
     if (data_type.empty()) {
         // no rule yet
-    } else if (data_type == "INT") {
+    } else if (find_topic_data_type(data_type) == topic_data_type("Int")) {
         if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8) {
             fail(col.dimension, m.int_dimension);
         }
-    } else if (data_type == "FLOAT") {
+    } else if (find_topic_data_type(data_type) == topic_data_type("Float")) {
         if (dimension != 4 && dimension != 8) fail(col.dimension, m.float_dimension);
     } else if (dimension < 1) {
         fail(col.dimension, m.other_dimension);

@@ -15,46 +15,56 @@ namespace {
 // How the editor shows a field: its editor, width and header hint. Fields not listed here
 // are hidden and edited as text.
 struct FieldLook {
-    std::string_view attribute;
+    std::size_t column;  // publish_column or subscribe_column
     CellEditor editor;
     int width;
     int hint_message;
 };
 
 constexpr FieldLook kPublishLook[] = {
-    {"Topic", CellEditor::Text, 300, 719},
-    {"Retained", CellEditor::CheckBox, 60, 720},
-    {"QoS", CellEditor::List, 80, 721},
-    {"DataType", CellEditor::List, 80, 740},
-    {"Dimension", CellEditor::Text, 80, 741},
-    {"Position", CellEditor::Text, 80, 742},
-    {"Template", CellEditor::ListWithTyping, 130, 736},
-    {"OnChange", CellEditor::CheckBox, 75, 782},
-    {"OnCMD", CellEditor::CheckBox, 55, 786},
-    {"OnTimer", CellEditor::CheckBox, 64, 787},
-    {"Time", CellEditor::Text, 70, 788},
-    {"Mnemonic", CellEditor::Text, 170, 722},
+    {publish_column::Topic, CellEditor::Text, 300, 719},
+    {publish_column::Retained, CellEditor::CheckBox, 60, 720},
+    {publish_column::QoS, CellEditor::List, 80, 721},
+    {publish_column::DataType, CellEditor::List, 80, 740},
+    {publish_column::Dimension, CellEditor::Text, 80, 741},
+    {publish_column::Position, CellEditor::Text, 80, 742},
+    {publish_column::Template, CellEditor::ListWithTyping, 130, 736},
+    {publish_column::OnChange, CellEditor::CheckBox, 75, 782},
+    {publish_column::OnCMD, CellEditor::CheckBox, 55, 786},
+    {publish_column::OnTimer, CellEditor::CheckBox, 64, 787},
+    {publish_column::Time, CellEditor::Text, 70, 788},
+    {publish_column::Mnemonic, CellEditor::Text, 170, 722},
 };
 
 constexpr FieldLook kSubscribeLook[] = {
-    {"Topic", CellEditor::Text, 300, 729},
-    {"QoS", CellEditor::List, 80, 731},
-    {"DataType", CellEditor::List, 80, 747},
-    {"Dimension", CellEditor::Text, 80, 748},
-    {"Position", CellEditor::Text, 80, 749},
-    {"Template", CellEditor::ListWithTyping, 130, 750},
-    {"Mnemonic", CellEditor::Text, 220, 732},
+    {subscribe_column::Topic, CellEditor::Text, 300, 729},
+    {subscribe_column::QoS, CellEditor::List, 80, 731},
+    {subscribe_column::DataType, CellEditor::List, 80, 747},
+    {subscribe_column::Dimension, CellEditor::Text, 80, 748},
+    {subscribe_column::Position, CellEditor::Text, 80, 749},
+    {subscribe_column::Template, CellEditor::ListWithTyping, 130, 750},
+    {subscribe_column::Mnemonic, CellEditor::Text, 220, 732},
 };
 
 // Hidden fields that are check boxes in the file (edited as such if ever shown).
-bool hidden_check_box(std::string_view attribute) {
-    return attribute == "Retained" || attribute == "FormatHex";
+bool hidden_check_box(TopicTableKind kind, std::size_t column) {
+    if (kind == TopicTableKind::Publish) {
+        return column == publish_column::Retained || column == publish_column::FormatHex;
+    }
+    return column == subscribe_column::Retained || column == subscribe_column::FormatHex;
 }
 
-std::vector<std::string> items_of(std::string_view attribute) {
-    if (attribute == "QoS") return {"0", "1", "2"};
-    if (attribute == "DataType") return {"Int", "SInt", "Float", "String", "Base64"};
-    if (attribute == "Template") return {"$VALUE$"};
+std::vector<std::string> items_of(TopicTableKind kind, std::size_t column) {
+    const bool publish = kind == TopicTableKind::Publish;
+    if (column == (publish ? std::size_t{publish_column::QoS} : std::size_t{subscribe_column::QoS})) {
+        return {"0", "1", "2"};
+    }
+    if (column == (publish ? std::size_t{publish_column::DataType} : std::size_t{subscribe_column::DataType})) {
+        std::vector<std::string> names;
+        for (const TopicDataType& type : kTopicDataTypes) names.emplace_back(type.name);
+        return names;
+    }
+    if (column == template_grid_column(kind) - 1) return {"$VALUE$"};
     return {};
 }
 
@@ -66,13 +76,15 @@ GridModel make_topic_grid(TopicTableKind kind) {
     columns.push_back(GridColumn{"N", CellEditor::RowNumber, true, 40, publish ? 714 : 724, -1, {}});
     const std::span<const FieldLook> looks = publish ? std::span<const FieldLook>(kPublishLook)
                                                      : std::span<const FieldLook>(kSubscribeLook);
-    for (const TopicColumn& field : topic_columns(kind)) {
+    const std::span<const TopicColumn> fields = topic_columns(kind);
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        const TopicColumn& field = fields[index];
         GridColumn column;
         column.name = field.attribute;
         column.header_message = field.header_message;
         column.shown = field.shown;
         const auto look = std::find_if(looks.begin(), looks.end(), [&](const FieldLook& l) {
-            return l.attribute == field.attribute;
+            return l.column == index;
         });
         if (field.shown && look == looks.end()) {
             throw std::logic_error("a shown topic column has no look");
@@ -82,9 +94,9 @@ GridModel make_topic_grid(TopicTableKind kind) {
             column.width = look->width;
             column.hint_message = look->hint_message;
         } else {
-            column.editor = hidden_check_box(field.attribute) ? CellEditor::CheckBox : CellEditor::Text;
+            column.editor = hidden_check_box(kind, index) ? CellEditor::CheckBox : CellEditor::Text;
         }
-        column.items = items_of(field.attribute);
+        column.items = items_of(kind, index);
         columns.push_back(std::move(column));
     }
     return GridModel(std::move(columns), kTopicGridRows);

@@ -7,44 +7,6 @@
 
 namespace tessera {
 
-namespace {
-
-constexpr std::array<TopicColumn, publish_column::Count> kPublishColumns{{
-    {"Topic", 715, true},
-    {"Retained", 716, true},
-    {"QoS", 717, true},
-    {"DataType", 737, true},
-    {"Dimension", 738, true},
-    {"Position", 739, true},
-    {"IPAddress", 762, false},
-    {"FormatHex", 5000, false},
-    {"InputTemplate", 763, false},
-    {"Template", 735, true},
-    {"OnChange", 781, true},
-    {"OnCMD", 783, true},
-    {"OnTimer", 784, true},
-    {"Time", 785, true},
-    {"Mnemonic", 718, true},
-}};
-
-constexpr std::array<TopicColumn, subscribe_column::Count> kSubscribeColumns{{
-    {"Topic", 725, true},
-    {"Retained", 726, false},
-    {"QoS", 727, true},
-    {"DataType", 743, true},
-    {"Dimension", 744, true},
-    {"Position", 745, true},
-    {"IPAddress", 766, false},
-    {"Port", 767, false},
-    {"EthType", 768, false},
-    {"InputTemplate", 769, false},
-    {"FormatHex", 5001, false},
-    {"Template", 746, true},
-    {"Mnemonic", 728, true},
-}};
-
-}  // namespace
-
 bool is_checked(std::string_view check_box_text) {
     return check_box_text.size() == 1 && (check_box_text[0] == 'Y' || check_box_text[0] == 'y');
 }
@@ -52,6 +14,16 @@ bool is_checked(std::string_view check_box_text) {
 std::span<const TopicColumn> topic_columns(TopicTableKind kind) {
     if (kind == TopicTableKind::Publish) return kPublishColumns;
     return kSubscribeColumns;
+}
+
+const TopicDataType* find_topic_data_type(std::string_view cell) {
+    // Trimmed as trim() trims, compared without regard to ASCII case; no copies.
+    while (!cell.empty() && static_cast<unsigned char>(cell.front()) <= 0x20) cell.remove_prefix(1);
+    while (!cell.empty() && static_cast<unsigned char>(cell.back()) <= 0x20) cell.remove_suffix(1);
+    for (const TopicDataType& type : kTopicDataTypes) {
+        if (equals_ignore_case(cell, type.name)) return &type;
+    }
+    return nullptr;
 }
 
 const char* topic_table_element(TopicTableKind kind) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,8 +55,82 @@ enum : std::size_t {
 };
 }  // namespace subscribe_column
 
-// The columns of a table kind, in file order (fifteen for publish, thirteen for subscribe).
+// The columns of each table kind, in file order (fifteen for publish, thirteen for subscribe):
+// the one place that names the row attributes of MQTT_Set_Topic.xml.
+inline constexpr std::array<TopicColumn, publish_column::Count> kPublishColumns{{
+    {"Topic", 715, true},
+    {"Retained", 716, true},
+    {"QoS", 717, true},
+    {"DataType", 737, true},
+    {"Dimension", 738, true},
+    {"Position", 739, true},
+    {"IPAddress", 762, false},
+    {"FormatHex", 5000, false},
+    {"InputTemplate", 763, false},
+    {"Template", 735, true},
+    {"OnChange", 781, true},
+    {"OnCMD", 783, true},
+    {"OnTimer", 784, true},
+    {"Time", 785, true},
+    {"Mnemonic", 718, true},
+}};
+
+inline constexpr std::array<TopicColumn, subscribe_column::Count> kSubscribeColumns{{
+    {"Topic", 725, true},
+    {"Retained", 726, false},
+    {"QoS", 727, true},
+    {"DataType", 743, true},
+    {"Dimension", 744, true},
+    {"Position", 745, true},
+    {"IPAddress", 766, false},
+    {"Port", 767, false},
+    {"EthType", 768, false},
+    {"InputTemplate", 769, false},
+    {"FormatHex", 5001, false},
+    {"Template", 746, true},
+    {"Mnemonic", 728, true},
+}};
+
 std::span<const TopicColumn> topic_columns(TopicTableKind kind);
+
+// The column of an attribute, found while compiling: a name that is not a column of the kind
+// does not compile.
+consteval std::size_t topic_column(TopicTableKind kind, std::string_view attribute) {
+    const auto find = [&](const auto& columns) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (std::string_view(columns[i].attribute) == attribute) return i;
+        }
+        throw std::invalid_argument("not a topic column");
+    };
+    return kind == TopicTableKind::Publish ? find(kPublishColumns) : find(kSubscribeColumns);
+}
+static_assert(topic_column(TopicTableKind::Publish, "Mnemonic") == publish_column::Mnemonic &&
+              topic_column(TopicTableKind::Subscribe, "Mnemonic") == subscribe_column::Mnemonic &&
+              kPublishColumns.size() == publish_column::Count && kSubscribeColumns.size() == subscribe_column::Count);
+
+// The data types a DataType cell names, in the order the editor's list offers them, with the
+// code the device image carries for each. Any other text is carried as a string (code 0).
+struct TopicDataType {
+    std::string_view name;
+    std::uint16_t image_code;
+};
+inline constexpr std::array<TopicDataType, 5> kTopicDataTypes{{
+    {"Int", 1},
+    {"SInt", 4},
+    {"Float", 2},
+    {"String", 0},
+    {"Base64", 3},
+}};
+// The data type a DataType cell names (blanks at either end and letter case ignored), or
+// nullptr.
+const TopicDataType* find_topic_data_type(std::string_view cell);
+// A data type by its name, found while compiling.
+consteval const TopicDataType* topic_data_type(std::string_view name) {
+    for (const TopicDataType& type : kTopicDataTypes) {
+        if (type.name == name) return &type;
+    }
+    throw std::invalid_argument("not a topic data type");
+}
 // "MQTT_Publish" or "MQTT_Subscribe": the table's element in the file.
 const char* topic_table_element(TopicTableKind kind);
 // Index of the column of the Topic field (0 in both kinds).
