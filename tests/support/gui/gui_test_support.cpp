@@ -192,7 +192,9 @@ bool shows_keyboard_focus(QWidget* control) {
     before->setFocus(Qt::OtherFocusReason);
     const QImage without = control->grab().toImage();
     QTest::keyClick(before, Qt::Key_Tab);
-    if (!control->hasFocus()) return false;
+    // The focus moves with the window system's activation, which can lag behind on a busy
+    // machine: wait for it rather than reading it at once.
+    if (!QTest::qWaitFor([control] { return control->hasFocus(); }, 5000)) return false;
     return control->grab().toImage() != without;
 }
 
