@@ -60,10 +60,12 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(!fs::exists(state.ParGen_File));
 
+        QVERIFY(prompter.texts().isEmpty());
+        prompter.answer_next(true);  // discard what was typed
         dialog.reject();
         QVERIFY(!window->isVisible());
         QVERIFY(!fs::exists(state.ParGen_File));
-        QVERIFY(prompter.texts().isEmpty());
+        QCOMPARE(prompter.texts().size(), 1);
     }
 };
 

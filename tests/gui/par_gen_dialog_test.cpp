@@ -17,7 +17,10 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/project_store.h"
@@ -301,22 +304,47 @@ private slots:
         QCOMPARE(load_pargen_file(rig.file()).text("NTP_Poll_Time"), std::string("60"));
     }
 
-    void cancelAndTheCloseBoxWriteNothingAndTheNextOpeningReloads() {
+    void cancelEscapeAndTheCloseBoxAskBeforeAnEditIsLostAndWriteNothing() {
         ParGenRig rig;
         write_bytes(rig.file(), pargen_file_text(busy_settings()));
         const auto before = rig.home.tree();
         const std::string bytes = read_bytes(rig.file());
-        rig.open();
-        rig.edit("E_EthConn_Device_Name")->setText("changed");
-        QTest::mouseClick(rig.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
-        QVERIFY(!rig.dialog->isVisible());
-        rig.open();
-        QCOMPARE(rig.edit("E_EthConn_Device_Name")->text(), QString("press-line-1"));
-        rig.edit("E_EthConn_Device_Name")->setText("changed again");
-        rig.dialog->close();
-        QCOMPARE(rig.home.tree(), before);
-        QCOMPARE(read_bytes(rig.file()), bytes);
-        QVERIFY(rig.prompter.shown().empty());
+        const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+            {"Cancel", [&] { QTest::mouseClick(rig.find<QPushButton>("Btn_Cancel"), Qt::LeftButton); }},
+            {"Escape", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+            {"close box", [&] { rig.dialog->close(); }},
+        };
+        for (const auto& [way, press] : ways) {
+            // Nothing edited, or an edit taken back: it closes at once.
+            rig.open();
+            rig.edit("E_EthConn_Device_Name")->setText("changed");
+            rig.edit("E_EthConn_Device_Name")->setText("press-line-1");
+            press();
+            QVERIFY2(!rig.dialog->isVisible(), way);
+            QVERIFY2(rig.prompter.shown().empty(), way);
+
+            // An edit: the question, with No as its default; No keeps the dialog and the edit.
+            rig.open();
+            rig.list("CB_MQTT_Will_QoS")->setCurrentIndex(0);
+            rig.prompter.answer_next(false);
+            press();
+            QVERIFY2(rig.dialog->isVisible(), way);
+            QCOMPARE(rig.prompter.texts(), QStringList{rig.msg(1680)});
+            QVERIFY(rig.prompter.shown().front().default_no);
+            QCOMPARE(rig.list("CB_MQTT_Will_QoS")->currentIndex(), 0);
+
+            // Yes: closed, nothing written, and the next opening shows the file again.
+            rig.prompter.answer_next(true);
+            press();
+            QVERIFY2(!rig.dialog->isVisible(), way);
+            QCOMPARE(rig.prompter.texts().size(), 2);
+            QCOMPARE(rig.home.tree(), before);
+            QCOMPARE(read_bytes(rig.file()), bytes);
+            rig.open();
+            QCOMPARE(rig.list("CB_MQTT_Will_QoS")->currentIndex(), 2);
+            rig.dialog->close();
+            rig.prompter.clear();
+        }
     }
 
     void loadThenOkWritesTheFileBackByteForByte() {

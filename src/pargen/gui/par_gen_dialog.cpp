@@ -653,6 +653,9 @@ void TFParGen::FormShow() {
     paste_notes_.clear();
     set_values(settings);
     Move_GroupBoxs();
+    // What Cancel compares with: the values as the controls show them, so a value a control
+    // cannot show as stored does not count as an edit.
+    opened_ = values();
     cpg_->verticalScrollBar()->setValue(0);
     if (QWidget* first = control<QWidget>("CB_Select_Device_Device")) first->setFocus(Qt::OtherFocusReason);
     if (file_damaged_) {
@@ -813,7 +816,14 @@ void TFParGen::Btn_OKClick() {
     }
     file_damaged_ = false;
     loaded_ = settings;
+    opened_ = settings;
     accept();
+}
+
+void TFParGen::reject() {
+    // Cancel, Escape and the close box: the edits go only when the user says so.
+    if (!pargen::confirm_discard_settings(opened_, values(), state_.messages, prompter_)) return;
+    DialogFrame::reject();
 }
 
 }  // namespace tessera

@@ -31,7 +31,8 @@ class CategoryPanelGroup;
 
 // Step 2 "Set Communication": the editor of the project's ParGen.xml. Nine numbered,
 // collapsible panels in one scrolling group; every opening reloads the file, OK checks the
-// values and saves them, Cancel and the close box save nothing. Created once and kept for the
+// values and saves them, Cancel, Escape and the close box save nothing and ask first when the
+// values on screen are not the ones the dialog opened with. Created once and kept for the
 // whole run. Every control carries its documented name as its object name.
 class TFParGen final : public gui::DialogFrame {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
 protected:
     void FormShow() override;
     void Btn_OKClick() override;
+    // Cancel, Escape and the close box: question 1680 first when there are edits to lose.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Every resize sets the width back: the rows are laid out for it.
     void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +126,7 @@ private:
     PemReading pem_reading_;
     pargen::ParGenLayout layout_;
     TParGenSettings loaded_;    // the values of the last opening: keeps the fields without control
+    TParGenSettings opened_;    // the values on screen right after the opening
     bool file_damaged_ = false;  // the file of this opening could not be read
     bool applying_ = false;      // the dialog itself is changing values: no layout pass
     int layout_passes_ = 0;
