@@ -79,6 +79,12 @@ struct ParGenRig {
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     }
+    // Ends a test that typed something: the question of Cancel, if it comes, is answered Yes.
+    void close_discarding() {
+        prompter.answer_next(true);
+        dialog->close();
+        QVERIFY(!dialog->isVisible());
+    }
     void click_ok() { QTest::mouseClick(find<QPushButton>("Btn_OK"), Qt::LeftButton); }
     fs::path file() const { return state.ParGen_File; }
     // Types keys where the keyboard focus is, as a user would.
@@ -266,7 +272,7 @@ private slots:
         // A dot in a field that has no chain is an ordinary character.
         QTest::keyClicks(rig.edit("E_NTP_Server_URL"), "pool.ntp.org");
         QCOMPARE(rig.edit("E_NTP_Server_URL")->text(), QString("pool.ntp.org"));
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     void okShowsOnlyTheFirstFailingCheckAndWritesNothingUntilAllPass() {
@@ -409,7 +415,7 @@ private slots:
         QCOMPARE(rig.prompter.errors().size(), 1);
         QVERIFY(rig.dialog->isVisible());
         QCOMPARE(rig.edit("E_NTP_Poll_Time")->text(), QString("30"));
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     void layoutPassesFollowTheChoicesAndOnlyThem() {
@@ -477,7 +483,7 @@ private slots:
         QCOMPARE(d.layout_passes(), passes);
         QTest::mouseClick(mqtt->header(), Qt::LeftButton);
         QCOMPARE(d.layout_passes(), passes + 1);
-        d.close();
+        rig.close_discarding();
     }
 
     void theWheelOverTheGroupScrollsItNeverAList() {
@@ -492,7 +498,7 @@ private slots:
         QApplication::sendEvent(device, &down);
         QCOMPARE(device->currentIndex(), 0);
         QCOMPARE(bar->value(), QApplication::wheelScrollLines() * bar->singleStep());
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     void typingLimitsAndMultiLineTextsKeepWhatIsPasted() {
@@ -525,7 +531,7 @@ private slots:
         QTest::keyClicks(cert, "x");
         QTest::keyClick(cert, Qt::Key_Return);
         QCOMPARE(QString::fromStdString(rig.dialog->values().text("TLS_Server_Auth_Certificate")), pem + "x\r\n");
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     // Single-line fields hold one line: a copied line loses its line break, a text with a
@@ -561,7 +567,7 @@ private slots:
         paste(rig.edit("E_MQTT_Client_ID"), huge);
         QCOMPARE(rig.edit("E_MQTT_Client_ID")->text(), huge);
         QCOMPARE(QString::fromStdString(rig.dialog->values().text("MQTT_Client_ID")), huge);
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     // A value the file brings that a field would not take is kept whole and reported.
@@ -584,7 +590,7 @@ private slots:
         QVERIFY(rig.edit("E_EthConn_Device_Name")->toolTip().contains(rig.msg(1404).replace("%1", "40").replace("%2", "31")));
         QCOMPARE(rig.dialog->values().text("MQTT_Client_ID"), long_id);
         QCOMPARE(rig.dialog->values().text("Eth_Conn_Device_Name"), long_name);
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     // The device type list keeps its width; its open list shows every item whole and the field
@@ -600,7 +606,7 @@ private slots:
             QVERIFY(device->view()->minimumWidth() > metrics.horizontalAdvance(device->itemText(i)));
         }
         QVERIFY(device->toolTip().startsWith(device->itemText(2)));
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     // "Load from File..." and a dropped file put a PEM file's text in exactly; the certificate's
@@ -649,7 +655,7 @@ private slots:
         QCOMPARE(rig.prompter.errors().size(), 1);
         QVERIFY(rig.prompter.errors()[0].contains("photo.der"));
         QCOMPARE(rig.dialog->values().text("TLS_Client_Auth_Certificate"), std::string());
-        rig.dialog->close();
+        rig.close_discarding();
     }
 
     // Shift+Tab from the first header wraps to the buttons and further up lands on a field
@@ -665,7 +671,7 @@ private slots:
         QVERIFY(group->verticalScrollBar()->value() > 0);
         const QPoint top = poll->mapTo(group->viewport(), QPoint(0, 0));
         QVERIFY(top.y() >= 0 && top.y() + poll->height() <= group->viewport()->height());
-        rig.dialog->close();
+        rig.close_discarding();
     }
 };
 

@@ -76,11 +76,12 @@ public:
     };
     void set_pem_reading(PemReading reading);
 
+    // Cancel, Escape and the close box: question 1680 first when there are edits to lose.
+    void reject() override;
+
 protected:
     void FormShow() override;
     void Btn_OKClick() override;
-    // Cancel, Escape and the close box: question 1680 first when there are edits to lose.
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Every resize sets the width back: the rows are laid out for it.
     void resizeEvent(QResizeEvent* event) override;
