@@ -30,23 +30,6 @@ constexpr auto Sub = TopicTableKind::Subscribe;
 
 std::size_t pub(std::size_t field) { return grid_column_of(field); }
 
-// The focused widget, the one a key goes to; the test fails when there is none.
-QWidget* focused() {
-    QWidget* w = QApplication::focusWidget();
-    if (w == nullptr) QTest::qFail("no widget has the keyboard focus", __FILE__, __LINE__);
-    return w;
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QWidget* w = focused()) QTest::keyClick(w, key, modifiers);
-}
-
-void type(const QString& text) {
-    for (const QChar c : text) {
-        if (QWidget* w = focused()) QTest::keyClick(w, c.toLatin1());
-    }
-}
-
 struct Editor {
     AppRig rig;
     TFMQTT_Set_Topic* dialog = nullptr;

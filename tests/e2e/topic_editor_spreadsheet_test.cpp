@@ -43,22 +43,6 @@ constexpr auto Sub = TopicTableKind::Subscribe;
 std::size_t pub(std::size_t field) { return grid_column_of(field); }
 std::size_t sub(std::size_t field) { return grid_column_of(field); }
 
-QWidget* focused() {
-    QWidget* w = QApplication::focusWidget();
-    if (w == nullptr) QTest::qFail("no widget has the keyboard focus", __FILE__, __LINE__);
-    return w;
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QWidget* w = focused()) QTest::keyClick(w, key, modifiers);
-}
-
-void type(const QString& text) {
-    for (const QChar c : text) {
-        if (QWidget* w = focused()) QTest::keyClick(w, c.toLatin1());
-    }
-}
-
 std::vector<std::string> data_of(const GridModel& g) {
     std::vector<std::string> out;
     for (std::size_t r = 1; r <= g.last_row(); ++r) {

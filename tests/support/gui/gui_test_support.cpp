@@ -198,4 +198,20 @@ bool shows_keyboard_focus(QWidget* control) {
     return control->grab().toImage() != without;
 }
 
+QWidget* focused() {
+    QWidget* w = QApplication::focusWidget();
+    if (w == nullptr) QTest::qFail("no widget has the keyboard focus", __FILE__, __LINE__);
+    return w;
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QWidget* w = focused()) QTest::keyClick(w, key, modifiers);
+}
+
+void type(const QString& text) {
+    for (const QChar c : text) {
+        if (QWidget* w = focused()) QTest::keyClick(w, c.toLatin1());
+    }
+}
+
 }  // namespace tessera::testing

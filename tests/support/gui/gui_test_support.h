@@ -136,4 +136,10 @@ QStringList shared_control_names(const QWidget* root);
 // focus by Tab from the control before it, so the style draws its focus indicator.
 bool shows_keyboard_focus(QWidget* control);
 
+// Keys as a user types them: to the widget that has the keyboard focus; the test fails when
+// no widget has it.
+QWidget* focused();
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void type(const QString& text);
+
 }  // namespace tessera::testing
