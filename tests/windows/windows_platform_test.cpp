@@ -15,6 +15,7 @@
 
 #include "app/launcher.h"
 #include "common/atomic_file.h"
+#include "common/clock.h"
 #include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -53,7 +54,9 @@ protected:
     fs::path home = root.path() / utf8_to_path("Programme J\xC3\xB6rg M\xC3\xBCller");
     fs::path program = home / "Ethernet_Update.exe";
     fs::path project = home / "PROJECTS" / utf8_to_path("Linie 1 \xC3\xA4\xE2\x82\xAC");
-    testing::FakeClock clock;
+    // Real time: the updater really runs to its end, and under Wine on a busy machine that
+    // can take longer than a fake clock's 15 000 looks.
+    SteadyClock clock;
 
     void SetUp() override {
         fs::create_directories(home);
@@ -122,7 +125,8 @@ TEST_F(UpdaterOnWindows, TheJobNamesWindowsPathsThatTheUpdaterFinds) {
 }
 
 TEST_F(UpdaterOnWindows, AProgramThatCannotBeStartedSaysWhyAtOnce) {
-    const LaunchOutcome outcome = Start_Program(home / "Missing.exe", {}, true, clock);
+    testing::FakeClock no_time;  // no look at a program, so no time passes
+    const LaunchOutcome outcome = Start_Program(home / "Missing.exe", {}, true, no_time);
     EXPECT_EQ(outcome.state, LaunchOutcome::State::NotStarted);
     EXPECT_NE(outcome.reason.find("Missing.exe"), std::string::npos) << outcome.reason;
     EXPECT_EQ(outcome.elapsed_ms, 0u);
