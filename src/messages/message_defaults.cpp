@@ -535,6 +535,7 @@ const std::vector<MessageDefault>& message_defaults_given() {
         {1655, "Watched rows"},
         {1656, "Test value for the chosen subscribe row"},
         {1657, "The file \"%1\" is already there and the log of the messages would replace it. Replace it?"},
+        {1660, " (octet %1)"},
         {1680, "Discard the changes to the settings?"},
         {1700, "Set Topic"},
         {1701, "Set Template"},

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/project_error.h"
 #include "common/text.h"
 
 namespace tessera {
@@ -50,9 +51,11 @@ bool mode_holds(CheckMode mode, const TParGenSettings& s) {
 
 std::span<const CheckStep> check_steps() { return kSteps; }
 
-std::string CheckResult::text(const MessageTable& messages) const {
+MessageText CheckResult::text() const {
     if (ok()) return {};
-    return messages[message] + suffix;
+    MessageText shown(message);
+    if (!suffix.empty()) shown += MessageText(kSystemWordsMessage, {suffix});
+    return shown;
 }
 
 std::int64_t read_check_number(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lang/message_table.h"
+#include "messages/message_text.h"
 #include "pargen/pargen_settings.h"
 
 namespace tessera {
@@ -39,8 +39,8 @@ struct CheckResult {
     std::string suffix;
 
     bool ok() const { return message < 0; }
-    // The message text as the error box shows it.
-    std::string text(const MessageTable& messages) const;
+    // The error box's text: the message, then the suffix as it is written.
+    MessageText text() const;
 
     friend bool operator==(const CheckResult&, const CheckResult&) = default;
 };

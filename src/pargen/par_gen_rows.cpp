@@ -1,9 +1,13 @@
 #include "pargen/par_gen_rows.h"
 
+#include "common/project_error.h"
+
 namespace tessera::pargen {
 
-std::string panel_caption(PanelId id, std::string_view caption_text) {
-    return std::to_string(static_cast<int>(id) + 1) + ". " + std::string(caption_text);
+MessageText panel_caption(PanelId id) {
+    MessageText caption(kSystemWordsMessage, {std::to_string(static_cast<int>(id) + 1) + ". "});
+    caption += MessageText(panel_spec(id).caption);
+    return caption;
 }
 
 std::array<std::string, 4> octet_controls(const RowSpec& spec) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_text.h"
+
 namespace tessera::pargen {
 
 enum class PanelId : std::uint8_t {
@@ -50,7 +52,7 @@ inline constexpr std::array<PanelSpec, kPanelCount> kPanels = {{
 constexpr const PanelSpec& panel_spec(PanelId id) { return kPanels[static_cast<std::size_t>(id)]; }
 
 // The header text of a panel: its number (1 to 9), a dot and a blank, then the caption.
-std::string panel_caption(PanelId id, std::string_view caption_text);
+MessageText panel_caption(PanelId id);
 
 enum class RowKind : std::uint8_t {
     Edit,           // caption label and one edit field

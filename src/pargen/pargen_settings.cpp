@@ -2,9 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/prompter.h"
 #include "common/text.h"
-#include "lang/message_table.h"
 
 namespace tessera {
 
@@ -62,11 +60,6 @@ void TParGenSettings::set_choice(FieldId id, int index) {
     } else {
         values_[id.index] = in_range ? std::to_string(index) : "-1";
     }
-}
-
-bool pargen::confirm_discard_settings(const TParGenSettings& opened, const TParGenSettings& on_screen,
-                                      const MessageTable& messages, Prompter& prompter) {
-    return on_screen == opened || prompter.question_default_no(messages[kDiscardSettingsQuestion]);
 }
 
 }  // namespace tessera

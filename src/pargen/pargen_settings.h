@@ -8,9 +8,6 @@
 
 namespace tessera {
 
-class MessageTable;
-class Prompter;
-
 // The communication settings of one project: one text per ParGen.xml key, in file order.
 // Every value is kept in the form the file stores: flags "1"/"0", choices as the item index
 // ("-1" when no item is chosen), the authentication type as its item text, everything else
@@ -51,18 +48,5 @@ public:
 private:
     std::array<std::string, pargen::kFieldCount> values_;
 };
-
-namespace pargen {
-
-// The question of the settings dialog's Cancel, Escape and close box.
-inline constexpr int kDiscardSettingsQuestion = 1680;
-
-// Cancel, Escape or the close box of the settings dialog: true when the values on screen may
-// go. At once when they are the values the dialog opened with; otherwise only when the user
-// answers Yes to the question, whose default answer is No.
-bool confirm_discard_settings(const TParGenSettings& opened, const TParGenSettings& on_screen,
-                              const MessageTable& messages, Prompter& prompter);
-
-}  // namespace pargen
 
 }  // namespace tessera

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "common/project_error.h"
 #include "common/text.h"
+#include "lang/message_table.h"
 #include "pargen/typing_limits.h"
 
 namespace tessera::pargen {
@@ -17,21 +19,22 @@ std::optional<RowId> row_of_field(FieldId id) {
     return std::nullopt;
 }
 
-std::string item_text(const ChoiceItem& item, const MessageTable& messages) {
-    return item.message >= 0 ? messages[item.message] : std::string(item.text);
+MessageRef as_written(std::string text) { return MessageRef{kSystemWordsMessage, {std::move(text)}}; }
+
+MessageRef item_text(const ChoiceItem& item) {
+    return item.message >= 0 ? MessageRef{item.message, {}} : as_written(std::string(item.text));
 }
 
-std::string shown_value(const TParGenSettings& settings, FieldId id, const MessageTable& messages,
-                        bool show_secrets) {
+MessageText shown_value(const TParGenSettings& settings, FieldId id, bool show_secrets) {
     const FieldSpec& spec = id.spec();
     const std::string& stored = settings.text(id);
-    if (is_secret(id) && !show_secrets && !stored.empty()) return std::string(kSecretMask);
+    if (is_secret(id) && !show_secrets && !stored.empty()) return as_written(std::string(kSecretMask));
     if (spec.kind == FieldKind::Choice || spec.kind == FieldKind::TextChoice) {
         const int index = settings.choice(id);
         if (index < 0 || static_cast<std::size_t>(index) >= spec.items.size()) return {};
-        return item_text(spec.items[static_cast<std::size_t>(index)], messages);
+        return item_text(spec.items[static_cast<std::size_t>(index)]);
     }
-    return stored;
+    return as_written(stored);
 }
 
 SettingInput setting_input(FieldId id, std::string_view value, const MessageTable& messages) {
@@ -43,7 +46,7 @@ SettingInput setting_input(FieldId id, std::string_view value, const MessageTabl
         case FieldKind::TextChoice: {
             const std::string wanted = trim(value);
             for (std::size_t i = 0; i < spec.items.size(); ++i) {
-                if (equals_ignore_case(trim(item_text(spec.items[i], messages)), wanted) ||
+                if (equals_ignore_case(trim(messages.text(item_text(spec.items[i]))), wanted) ||
                     equals_ignore_case(trim(spec.items[i].text), wanted)) {
                     TParGenSettings record;
                     record.set_choice(id, static_cast<int>(i));
@@ -67,36 +70,38 @@ SettingInput setting_input(FieldId id, std::string_view value, const MessageTabl
     return {Refusal::None, std::string(value)};
 }
 
-FieldDescription describe_field(FieldId id, const MessageTable& messages) {
+FieldDescription describe_field(FieldId id) {
     const FieldSpec& spec = id.spec();
     FieldDescription d;
     d.key = std::string(spec.key);
     d.secret = is_secret(id);
     if (const auto row = row_of_field(id)) {
         const RowSpec& r = row->spec();
-        d.panel = panel_caption(r.panel, messages[panel_spec(r.panel).caption]);
-        d.caption = messages[r.caption];
+        d.panel = panel_caption(r.panel);
+        d.caption = MessageText(r.caption);
         if (r.kind == RowKind::Octets || r.kind == RowKind::GatewayOctets) {
             const auto octets = octet_controls(r);
             const auto at = std::find(octets.begin(), octets.end(), spec.control);
-            if (at != octets.end()) d.caption += " (octet " + std::to_string(at - octets.begin() + 1) + ")";
+            if (at != octets.end()) {
+                d.caption += MessageText(kOctetOfAddressMessage, {std::to_string(at - octets.begin() + 1)});
+            }
         }
     }
     switch (spec.kind) {
         case FieldKind::Text: d.kind = "text"; break;
         case FieldKind::Octet:
             d.kind = "octet";
-            d.allowed = {"0..255"};
+            d.allowed = {as_written("0..255")};
             break;
         case FieldKind::Flag:
         case FieldKind::NumberFlag:
             d.kind = "flag";
-            d.allowed = {"1", "0"};
+            d.allowed = {as_written("1"), as_written("0")};
             break;
         case FieldKind::Choice:
         case FieldKind::TextChoice:
             d.kind = "choice";
-            for (const ChoiceItem& item : spec.items) d.allowed.push_back(item_text(item, messages));
+            for (const ChoiceItem& item : spec.items) d.allowed.push_back(item_text(item));
             break;
     }
     return d;

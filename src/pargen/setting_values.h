@@ -9,25 +9,32 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/message_table.h"
+#include "messages/message_text.h"
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_fields.h"
 #include "pargen/pargen_settings.h"
 
+namespace tessera {
+class MessageTable;
+}
+
 namespace tessera::pargen {
+
+// A text shown as it is written, in every language: a stored value, an item text that is no
+// message of the table.
+MessageRef as_written(std::string text);
 
 // The dialog row that edits a field (octet fields: the row of their address; a gateway flag:
 // its gateway row). Every field has one.
 std::optional<RowId> row_of_field(FieldId id);
 
-// The text of a choice item in the table's language.
-std::string item_text(const ChoiceItem& item, const MessageTable& messages);
+// The text of a choice item: its message, or its text as written.
+MessageRef item_text(const ChoiceItem& item);
 
 // A field's value as the dialog shows it: a choice as its item text (empty when no item is
 // chosen), everything else as stored. A secret that is not empty shows as kSecretMask unless
 // show_secrets.
-std::string shown_value(const TParGenSettings& settings, FieldId id, const MessageTable& messages,
-                        bool show_secrets = false);
+MessageText shown_value(const TParGenSettings& settings, FieldId id, bool show_secrets = false);
 
 // The text a value typed by a user stores, or why it is refused.
 struct SettingInput {
@@ -48,18 +55,21 @@ struct SettingInput {
 // A choice takes one of its item texts as the dialog shows them (letter case and blanks at
 // either end ignored) and stores its index; a flag takes "1" or "0"; text and octet fields
 // take what the dialog would let a user type. The checks the dialog runs on OK are not run
-// here (Controllo_Dati).
+// here (Controllo_Dati). The table is read for the item texts in the user's language.
 SettingInput setting_input(FieldId id, std::string_view value, const MessageTable& messages);
 
 // How `cfg2093 get --keys` describes a field.
 struct FieldDescription {
     std::string key;
-    std::string caption;               // the dialog's caption of its row; octets add " (octet N)"
-    std::string panel;                 // the panel's header, "4. MQTT"
-    std::string kind;                  // text, octet, flag, choice
-    std::vector<std::string> allowed;  // choice: the item texts; flag: 1 and 0; octet: 0..255
+    MessageText caption;              // the dialog's caption of its row; octets add " (octet N)"
+    MessageText panel;                // the panel's header, "4. MQTT"
+    std::string kind;                 // text, octet, flag, choice
+    std::vector<MessageRef> allowed;  // choice: the item texts; flag: 1 and 0; octet: 0..255
     bool secret = false;
 };
-FieldDescription describe_field(FieldId id, const MessageTable& messages);
+FieldDescription describe_field(FieldId id);
+
+// After the caption of an octet field: " (octet %1)", its place in the address.
+inline constexpr int kOctetOfAddressMessage = 1660;
 
 }  // namespace tessera::pargen

@@ -306,19 +306,19 @@ std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messag
             const auto row = pargen::row_of_field(change.field);
             if (!row || row->spec().panel != panel.id) continue;
             if (!heading) {
-                out += pargen::panel_caption(panel.id, messages[panel.caption]) + "\n";
+                out += messages.text(pargen::panel_caption(panel.id)) + "\n";
                 heading = true;
             }
-            const pargen::FieldDescription d = pargen::describe_field(change.field, messages);
+            const pargen::FieldDescription d = pargen::describe_field(change.field);
             TParGenSettings a;
             TParGenSettings b;
             a.set_text(change.field, change.old_text);
             b.set_text(change.field, change.new_text);
             const bool secret = pargen::is_secret(change.field);
-            out += "  " + d.key + " \"" + d.caption +
-                   "\": " + masked(pargen::shown_value(a, change.field, messages, true), secret) +
+            out += "  " + d.key + " \"" + messages.text(d.caption) +
+                   "\": " + masked(messages.text(pargen::shown_value(a, change.field, true)), secret) +
                    std::string(kArrow) +
-                   masked(pargen::shown_value(b, change.field, messages, true), secret) + "\n";
+                   masked(messages.text(pargen::shown_value(b, change.field, true)), secret) + "\n";
         }
     }
     // Topic rows, table by table.

@@ -164,16 +164,16 @@ TEST(ControlloDati, ByteCountMessagesEndInTheLimit) {
     s.set_text("EtherNetIP_NB_Input", "497");
     const CheckResult input = Controllo_Dati(s);
     EXPECT_EQ(input, (CheckResult{1910, "496"}));
-    EXPECT_EQ(input.text(messages), "Error EtherNet/IP!! Number Byte Input must be between 0 and 496");
+    EXPECT_EQ(messages.text(input.text()), "Error EtherNet/IP!! Number Byte Input must be between 0 and 496");
 
     s.set_text("EtherNetIP_NB_Input", "1");
     s.set_text("EtherNetIP_NB_Output", "-3");
-    EXPECT_EQ(Controllo_Dati(s).text(messages), "Error EtherNet/IP!! Number Byte Output must be between 0 and 496");
+    EXPECT_EQ(messages.text(Controllo_Dati(s).text()), "Error EtherNet/IP!! Number Byte Output must be between 0 and 496");
 
     s.set_text("EtherNetIP_NB_Output", "1");
     s.set_text("WiFi_IP2_SM3", "x");
     s.set_choice(field("WiFi_Type"), 1);
-    EXPECT_EQ(Controllo_Dati(s).text(messages),
+    EXPECT_EQ(messages.text(Controllo_Dati(s).text()),
               "Error WiFi - IP Address 2 !! SubNet Mask 3 must be between 0 and 255");
 }
 
@@ -198,7 +198,7 @@ TEST(ControlloDati, ATextParGenXmlCannotHoldIsRefusedAfterTheStepsNamingKeyAndCh
     }
     MessageTable messages;
     messages.Default_Messages();
-    EXPECT_EQ(CheckResult({kUnwritableCharacterMessage, "MQTT_Username, U+001B"}).text(messages),
+    EXPECT_EQ(messages.text(CheckResult({kUnwritableCharacterMessage, "MQTT_Username, U+001B"}).text()),
               "A setting holds a character that ParGen.xml cannot hold: MQTT_Username, U+001B");
 }
 

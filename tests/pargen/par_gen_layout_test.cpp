@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/message_table.h"
 #include "pargen/octet_chains.h"
 #include "pargen/par_gen_layout.h"
 #include "pargen/par_gen_rows.h"
@@ -54,8 +55,10 @@ TEST(ParGenRows, OctetRowsAreTheOctetChainsInOrder) {
     for (const OctetChain& chain : octet_chains()) chained += chain.controls.size();
     EXPECT_EQ(from_rows.size(), chained);
     EXPECT_EQ(octet_controls(row("E_WiFi2_IP2_GAT1").spec())[3], "E_WiFi2_IP2_GAT4");
-    EXPECT_EQ(panel_caption(PanelId::GSM_GPRS, "GSM / GPRS / LTE"), "9. GSM / GPRS / LTE");
-    EXPECT_EQ(panel_caption(PanelId::Select_Device, "Select Device"), "1. Select Device");
+    MessageTable messages;
+    messages.Default_Messages();
+    EXPECT_EQ(messages.text(panel_caption(PanelId::GSM_GPRS)), "9. GSM / GPRS / LTE");
+    EXPECT_EQ(messages.text(panel_caption(PanelId::Select_Device)), "1. Select Device");
 }
 
 TEST(ParGenLayout, PanelsEightAndNineFollowTheDeviceType) {

@@ -8,7 +8,6 @@
 #include "pargen/pargen_fields.h"
 #include "pargen/pargen_settings.h"
 #include "pargen/setting_values.h"
-#include "support/recording_prompter.h"
 
 namespace tessera {
 namespace {
@@ -66,11 +65,11 @@ TEST(ParGenFieldTable, ChoicesShowTheirItemsAndStoreTheIndex) {
         EXPECT_EQ(input.stored, c.stored) << c.key;
         TParGenSettings settings;
         settings.set_text(c.key, input.stored);
-        EXPECT_EQ(pargen::shown_value(settings, id, messages), c.shown) << c.key;
+        EXPECT_EQ(messages.text(pargen::shown_value(settings, id)), c.shown) << c.key;
 
         if (id.spec().kind == FieldKind::Choice) {
             settings.set_text(c.key, std::to_string(id.spec().items.size()));
-            EXPECT_EQ(pargen::shown_value(settings, id, messages), "") << c.key;
+            EXPECT_EQ(messages.text(pargen::shown_value(settings, id)), "") << c.key;
         }
         EXPECT_EQ(pargen::setting_input(id, "no such item", messages).refusal,
                   pargen::SettingInput::Refusal::NotAnItem)
@@ -155,32 +154,6 @@ TEST(TParGenSettings, TypedAccessorsKeepTheStoredForm) {
     EXPECT_EQ(s.text(field("MQTT_Server_URL")), "broker.local");
     EXPECT_THROW(s.text("Par_Gen"), std::out_of_range);
     EXPECT_THROW(s.set_text("mqtt_server_url", "x"), std::out_of_range);
-}
-
-// Cancel of the settings dialog: no question while the values are the opened ones; otherwise
-// the question with No as its default, and only Yes lets the edits go.
-TEST(ConfirmDiscardSettings, AsksOnlyWhenAValueDiffersAndKeepsTheEditsOnNo) {
-    MessageTable messages;
-    messages.Default_Messages();
-    const TParGenSettings opened = TParGenSettings::new_project();
-    TParGenSettings edited = opened;
-    edited.set_text("MQTT_Password", "p<&>\r\nsecond line");
-    TParGenSettings flag_only = opened;
-    flag_only.set_flag(field("TLS_Enable"), !opened.flag(field("TLS_Enable")));
-
-    testing::RecordingPrompter prompter;
-    EXPECT_TRUE(pargen::confirm_discard_settings(opened, opened, messages, prompter));
-    EXPECT_TRUE(prompter.shown().empty());
-
-    prompter.answer_next(false);
-    EXPECT_FALSE(pargen::confirm_discard_settings(opened, edited, messages, prompter));
-    prompter.answer_next(true);
-    EXPECT_TRUE(pargen::confirm_discard_settings(opened, flag_only, messages, prompter));
-    ASSERT_EQ(prompter.shown().size(), 2u);
-    for (const auto& shown : prompter.shown()) {
-        EXPECT_EQ(shown.text, "Discard the changes to the settings?");
-        EXPECT_TRUE(shown.default_no);
-    }
 }
 
 }  // namespace

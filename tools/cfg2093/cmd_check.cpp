@@ -48,7 +48,7 @@ int check_one(const std::string& folder_arg, bool strict, std::ostream& err) {
     MessageTable messages;
     messages.Default_Messages();
     bool failed = !result.ok();
-    if (failed) err << result.text(messages) << "\n";
+    if (failed) err << messages.text(result.text()) << "\n";
     if (!failed) {
         const TopicFileCheck topics = check_project_topics(folder, messages);
         if (topics.status != TopicFileCheck::Status::Passed) err << topics.text << "\n";

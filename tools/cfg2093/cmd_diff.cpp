@@ -41,15 +41,16 @@ void print_json(std::ostream& out, const ProjectDiff& diff, const MessageTable& 
         << ", \"changed_topic_rows\": " << diff.changed_topic_rows() << ",\n \"settings\": [";
     for (std::size_t i = 0; i < diff.settings.size(); ++i) {
         const SettingChange& c = diff.settings[i];
-        const pargen::FieldDescription d = pargen::describe_field(c.field, messages);
+        const pargen::FieldDescription d = pargen::describe_field(c.field);
         TParGenSettings a;
         TParGenSettings b;
         a.set_text(c.field, c.old_text);
         b.set_text(c.field, c.new_text);
         out << (i == 0 ? "\n  " : ",\n  ") << "{\"key\": " << json_string(d.key)
-            << ", \"caption\": " << json_string(d.caption) << ", \"panel\": " << json_string(d.panel)
-            << ", \"old\": " << json_string(pargen::shown_value(a, c.field, messages, show_secrets))
-            << ", \"new\": " << json_string(pargen::shown_value(b, c.field, messages, show_secrets)) << "}";
+            << ", \"caption\": " << json_string(messages.text(d.caption))
+            << ", \"panel\": " << json_string(messages.text(d.panel))
+            << ", \"old\": " << json_string(messages.text(pargen::shown_value(a, c.field, show_secrets)))
+            << ", \"new\": " << json_string(messages.text(pargen::shown_value(b, c.field, show_secrets))) << "}";
     }
     out << "],\n \"topic_rows\": [";
     for (std::size_t i = 0; i < diff.rows.size(); ++i) {

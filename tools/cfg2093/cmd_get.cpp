@@ -38,19 +38,21 @@ std::string joined(const std::vector<std::string>& texts, const char* separator)
 void print_keys(std::ostream& out, bool json, const MessageTable& messages) {
     if (json) out << "[";
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
-        const pargen::FieldDescription d = pargen::describe_field(pargen::FieldId{i}, messages);
+        const pargen::FieldDescription d = pargen::describe_field(pargen::FieldId{i});
+        const std::string caption = messages.text(d.caption);
+        const std::string panel = messages.text(d.panel);
         if (json) {
             std::vector<std::string> allowed;
-            for (const std::string& a : d.allowed) allowed.push_back(json_string(a));
+            for (const MessageRef& a : d.allowed) allowed.push_back(json_string(messages.text(a)));
             out << (i == 0 ? "\n  " : ",\n  ") << "{\"key\": " << json_string(d.key)
-                << ", \"caption\": " << json_string(d.caption) << ", \"panel\": " << json_string(d.panel)
+                << ", \"caption\": " << json_string(caption) << ", \"panel\": " << json_string(panel)
                 << ", \"kind\": " << json_string(d.kind) << ", \"allowed\": [" << joined(allowed, ", ")
                 << "], \"secret\": " << (d.secret ? "true" : "false") << "}";
         } else {
             std::vector<std::string> allowed;
-            for (const std::string& a : d.allowed) allowed.push_back("\"" + printable_text(a) + "\"");
-            out << d.key << "\t" << d.kind << (d.secret ? " (secret)" : "") << "\t" << d.panel << "\t"
-                << d.caption << "\t" << joined(allowed, ", ") << "\n";
+            for (const MessageRef& a : d.allowed) allowed.push_back("\"" + printable_text(messages.text(a)) + "\"");
+            out << d.key << "\t" << d.kind << (d.secret ? " (secret)" : "") << "\t" << panel << "\t" << caption
+                << "\t" << joined(allowed, ", ") << "\n";
         }
     }
     if (json) out << "\n]\n";
@@ -101,7 +103,7 @@ int run_get(const std::vector<std::string>& command_args, std::ostream& out, std
     if (json) out << "{";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string key(fields[i].spec().key);
-        const std::string value = pargen::shown_value(settings, fields[i], messages, show_secrets);
+        const std::string value = messages.text(pargen::shown_value(settings, fields[i], show_secrets));
         if (json)
             out << (i == 0 ? "\n  " : ",\n  ") << json_string(key) << ": " << json_string(value);
         else

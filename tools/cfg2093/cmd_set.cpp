@@ -44,8 +44,8 @@ std::string refusal_text(pargen::FieldId id, const std::string& value, pargen::S
     switch (refusal) {
         case Refusal::NotAnItem: {
             std::string items;
-            for (const std::string& item : pargen::describe_field(id, messages).allowed) {
-                items += (items.empty() ? "\"" : ", \"") + printable_text(item) + "\"";
+            for (const MessageRef& item : pargen::describe_field(id).allowed) {
+                items += (items.empty() ? "\"" : ", \"") + printable_text(messages.text(item)) + "\"";
             }
             return "\"" + printable_text(value) + "\" is not a value of " + key + "; it takes " + items;
         }
@@ -123,7 +123,7 @@ int run_set(const std::vector<std::string>& args, std::ostream&, std::ostream& e
     }
     const CheckResult check = Controllo_Dati(settings);
     if (!check.ok()) {
-        err << check.text(messages) << "\n";
+        err << messages.text(check.text()) << "\n";
         return kRefused;
     }
     if (settings == loaded && fs::exists(files.pargen, ec)) return kSaved;  // nothing to write

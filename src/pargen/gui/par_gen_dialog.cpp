@@ -23,17 +23,12 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <optional>
 
 #include "app/app_state.h"
 #include "common/project_error.h"
-#include "common/project_lock.h"
 #include "common/prompter.h"
-#include "pargen/controllo_dati.h"
-#include "pargen/damaged_copy.h"
 #include "pargen/dotted_address.h"
 #include "pargen/octet_chains.h"
-#include "pargen/pargen_file.h"
 #include "pargen/single_line_edit.h"
 #include "pargen/typing_limits.h"
 #include "widgets/category_panel.h"
@@ -60,10 +55,6 @@ constexpr int kMinimumHeight = 320;
 // The EtherNet/IP encapsulation port; the device does not let it be changed.
 constexpr const char* kTunnelPort = "44818";
 
-// Texts after a ParGen.xml that could not be read, and when it cannot be kept.
-constexpr int kMsgDamagedNewValues = 406;
-constexpr int kMsgDamagedKeptOnOk = 407;
-constexpr int kMsgDamagedNotKept = 408;
 // "Load from File..." beside the certificate and key fields.
 constexpr int kMsgLoadFromFile = 1407;
 constexpr int kMsgLoadFromFileHint = 1408;
@@ -400,7 +391,7 @@ void TFParGen::Set_Lang() {
     set_frame_texts(state_.msg(400), state_.msg(401), state_.msg(402), state_.msg(404), state_.msg(403),
                     state_.msg(405), state_.msg(1204));
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
-        panels_[p]->set_caption(to_qstring(pargen::panel_caption(kPanels[p].id, state_.msg(kPanels[p].caption))));
+        panels_[p]->set_caption(to_qstring(state_.messages.text(pargen::panel_caption(kPanels[p].id))));
     }
     for (const Row& row : rows_) apply_texts_of_row(row);
 
@@ -576,7 +567,7 @@ void TFParGen::octet_group_edited(const std::array<QLineEdit*, 4>& group) {
 }
 
 TParGenSettings TFParGen::values() const {
-    TParGenSettings settings = loaded_;
+    TParGenSettings settings = editor_.loaded();
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
         const pargen::FieldSpec& f = id.spec();
@@ -606,7 +597,6 @@ TParGenSettings TFParGen::values() const {
 }
 
 void TFParGen::set_values(const TParGenSettings& settings) {
-    loaded_ = settings;
     applying_ = true;
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
@@ -638,28 +628,18 @@ void TFParGen::set_values(const TParGenSettings& settings) {
 
 void TFParGen::FormShow() {
     L_SW_Code()->setText(to_qstring(state_.SW_Code));
-    file_damaged_ = false;
-    TParGenSettings settings;
-    std::string error;
-    try {
-        settings = load_pargen_file(state_.ParGen_File);
-    } catch (const std::exception& e) {
-        // Nothing of a file that cannot be read is shown, and nothing of an earlier opening
-        // (another project's values): the dialog starts from the new-project values.
-        settings = TParGenSettings::new_project();
-        file_damaged_ = true;
-        error = state_.messages.text(message_of(e));
-    }
     paste_notes_.clear();
-    set_values(settings);
+    set_values(editor_.open(state_.ParGen_File));
     Move_GroupBoxs();
     // What Cancel compares with: the values as the controls show them, so a value a control
     // cannot show as stored does not count as an edit.
-    opened_ = values();
+    editor_.on_screen_after_opening(values());
     cpg_->verticalScrollBar()->setValue(0);
     if (QWidget* first = control<QWidget>("CB_Select_Device_Device")) first->setFocus(Qt::OtherFocusReason);
-    if (file_damaged_) {
-        show_damaged_file(error);
+    if (editor_.file_damaged()) {
+        // The box comes up over the dialog once it is on screen.
+        const std::string text = state_.messages.text(editor_.damaged_notice());
+        QTimer::singleShot(0, this, [this, text] { prompter_.error(text); });
     } else {
         report_loaded_notes();
     }
@@ -778,51 +758,20 @@ void TFParGen::show_certificate_info(std::string_view name) {
     info->setVisible(!text.isEmpty());
 }
 
-void TFParGen::show_damaged_file(const std::string& error) {
-    const std::string text = error + "\n\n" + state_.msg(kMsgDamagedNewValues) + "\n" + state_.msg(kMsgDamagedKeptOnOk);
-    // The box comes up over the dialog once it is on screen.
-    QTimer::singleShot(0, this, [this, text] { prompter_.error(text); });
-}
-
 void TFParGen::Btn_OKClick() {
-    const TParGenSettings settings = values();
-    const CheckResult check = Controllo_Dati(settings);
-    if (!check.ok()) {
-        // Everything stays as the user left it: no focus moves, no panel changes.
-        prompter_.error(check.text(state_.messages));
+    // A refusal leaves everything as the user left it: no focus moves, no panel changes, and
+    // the dialog stays open to retry or cancel.
+    if (const auto refused = editor_.save(values())) {
+        prompter_.error(state_.messages.text(*refused));
         return;
     }
-    // No other program changes the project between the damaged copy and the save.
-    std::optional<ProjectLock> lock;
-    try {
-        lock.emplace(state_.ParGen_File.parent_path());
-    } catch (const std::exception& e) {
-        prompter_.error(state_.messages.text(message_of(e)));  // the dialog stays open: retry or cancel
-        return;
-    }
-    if (file_damaged_) {
-        try {
-            keep_damaged_copy(state_.ParGen_File);
-        } catch (const std::exception& e) {
-            prompter_.error(state_.msg(kMsgDamagedNotKept) + "\n" + state_.messages.text(message_of(e)));
-            return;
-        }
-    }
-    try {
-        save_pargen_file(state_.ParGen_File, settings);
-    } catch (const std::exception& e) {
-        prompter_.error(state_.messages.text(message_of(e)));  // the dialog stays open: retry or cancel
-        return;
-    }
-    file_damaged_ = false;
-    loaded_ = settings;
-    opened_ = settings;
     accept();
 }
 
 void TFParGen::reject() {
     // Cancel, Escape and the close box: the edits go only when the user says so.
-    if (!pargen::confirm_discard_settings(opened_, values(), state_.messages, prompter_)) return;
+    const auto question = editor_.discard_question(values());
+    if (question && !prompter_.question_default_no(state_.messages.text(*question))) return;
     DialogFrame::reject();
 }
 

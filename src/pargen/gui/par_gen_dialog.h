@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pargen/par_gen_editor.h"
 #include "pargen/par_gen_layout.h"
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_settings.h"
@@ -52,7 +53,6 @@ public:
 
     // The settings as the dialog holds them (the fields without a control as loaded).
     TParGenSettings values() const;
-    void set_values(const TParGenSettings& settings);
 
     // Layout passes run since the dialog was created.
     int layout_passes() const { return layout_passes_; }
@@ -102,7 +102,7 @@ private:
     pargen::LayoutInputs layout_inputs() const;
     void octet_group_edited(const std::array<QLineEdit*, 4>& group);
     bool can_take_focus(std::string_view control) const;
-    void show_damaged_file(const std::string& error);
+    void set_values(const TParGenSettings& settings);
     void field_noted(QLineEdit* edit, const MessageRef& note);
     void refresh_hint(QWidget* input);
     void fit_list_popups();
@@ -126,9 +126,7 @@ private:
     FileChooser choose_file_;
     PemReading pem_reading_;
     pargen::ParGenLayout layout_;
-    TParGenSettings loaded_;    // the values of the last opening: keeps the fields without control
-    TParGenSettings opened_;    // the values on screen right after the opening
-    bool file_damaged_ = false;  // the file of this opening could not be read
+    pargen::ParGenEditor editor_;  // the file's opening, checks and saving
     bool applying_ = false;      // the dialog itself is changing values: no layout pass
     int layout_passes_ = 0;
 };

@@ -1,0 +1,67 @@
+#include "pargen/par_gen_editor.h"
+
+#include <exception>
+#include <optional>
+
+#include "common/project_error.h"
+#include "common/project_lock.h"
+#include "pargen/controllo_dati.h"
+#include "pargen/damaged_copy.h"
+#include "pargen/pargen_file.h"
+
+namespace tessera::pargen {
+
+namespace {
+
+using namespace par_gen_editor_message;
+
+MessageText line_break(const char* breaks) { return MessageText(kSystemWordsMessage, {breaks}); }
+
+}  // namespace
+
+const TParGenSettings& ParGenEditor::open(const std::filesystem::path& file) {
+    file_ = file;
+    file_damaged_ = false;
+    damaged_notice_ = {};
+    try {
+        loaded_ = load_pargen_file(file);
+    } catch (const std::exception& e) {
+        loaded_ = TParGenSettings::new_project();
+        file_damaged_ = true;
+        damaged_notice_ = message_of(e) + line_break("\n\n") + MessageText(kDamagedNewValues) +
+                          line_break("\n") + MessageText(kDamagedKeptOnOk);
+    }
+    opened_ = loaded_;
+    return loaded_;
+}
+
+std::optional<MessageText> ParGenEditor::discard_question(const TParGenSettings& on_screen) const {
+    if (!changed(on_screen)) return std::nullopt;
+    return MessageText(kDiscardSettings);
+}
+
+std::optional<MessageText> ParGenEditor::save(const TParGenSettings& settings) {
+    const CheckResult check = Controllo_Dati(settings);
+    if (!check.ok()) return check.text();
+    try {
+        // No other program changes the project between the damaged copy and the save.
+        const ProjectLock lock(file_.parent_path(), lock_wait_);
+        if (file_damaged_) {
+            try {
+                keep_damaged_copy(file_);
+            } catch (const std::exception& e) {
+                return MessageText(kDamagedNotKept) + line_break("\n") + message_of(e);
+            }
+        }
+        save_pargen_file(file_, settings);
+    } catch (const std::exception& e) {
+        return message_of(e);
+    }
+    file_damaged_ = false;
+    damaged_notice_ = {};
+    loaded_ = settings;
+    opened_ = settings;
+    return std::nullopt;
+}
+
+}  // namespace tessera::pargen
