@@ -1,7 +1,5 @@
 #include "pargen/par_gen_layout.h"
 
-#include <algorithm>
-
 #include "pargen/wifi_station_addresses.h"
 
 namespace tessera::pargen {
@@ -94,27 +92,6 @@ void panels_of_device(ParGenLayout& l, const LayoutInputs& in) {
     gsm_panel.expanded = gsm_panel.enabled;
 }
 
-void place_rows(ParGenLayout& l, const LayoutMetrics& m) {
-    const int gap = m.row_pitch - m.control_height;
-    std::array<int, kPanelCount> next_top;
-    std::array<int, kPanelCount> bottom;
-    next_top.fill(m.first_row_top);
-    bottom.fill(m.first_row_top);
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-        RowState& state = l.rows[i];
-        const std::size_t panel = static_cast<std::size_t>(kRows[i].panel);
-        state.top = next_top[panel];
-        state.height = kRows[i].units * m.row_pitch - gap;
-        if (!state.visible) continue;  // a hidden row takes no space
-        next_top[panel] += kRows[i].units * m.row_pitch;
-        bottom[panel] = state.top + state.height;
-    }
-    for (std::size_t p = 0; p < kPanelCount; ++p) {
-        l.panels[p].content_height = bottom[p] + m.bottom_margin;
-        l.panels[p].height = l.panels[p].content_height + m.header_height;
-    }
-}
-
 }  // namespace
 
 LayoutInputs layout_inputs(const TParGenSettings& s) {
@@ -133,7 +110,7 @@ LayoutInputs layout_inputs(const TParGenSettings& s) {
     return in;
 }
 
-ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& metrics) {
+ParGenLayout par_gen_layout(const LayoutInputs& inputs) {
     ParGenLayout l;
     select_device_and_connection(l, inputs);
     cable_addresses(l, inputs);
@@ -141,7 +118,6 @@ ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& met
     tls(l, inputs);
     wifi(l, inputs);
     panels_of_device(l, inputs);
-    place_rows(l, metrics);
     return l;
 }
 
@@ -149,18 +125,20 @@ ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& met
 
 namespace tessera::pargen {
 
+std::vector<RowId> shown_rows(const ParGenLayout& layout, PanelId panel) {
+    std::vector<RowId> shown;
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        if (kRows[i].panel == panel && layout.rows[i].visible) shown.push_back(RowId{i});
+    }
+    return shown;
+}
+
 std::vector<std::string> par_gen_tab_order(const ParGenLayout& layout) {
     std::vector<std::string> order;
     for (const PanelSpec& panel : kPanels) {
         order.emplace_back(panel.name);
-        std::vector<std::size_t> shown;
-        for (std::size_t i = 0; i < kRows.size(); ++i) {
-            if (kRows[i].panel == panel.id && layout.rows[i].visible) shown.push_back(i);
-        }
-        std::stable_sort(shown.begin(), shown.end(),
-                         [&](std::size_t a, std::size_t b) { return layout.rows[a].top < layout.rows[b].top; });
-        for (const std::size_t i : shown) {
-            for (std::string& control : row_controls(kRows[i])) order.push_back(std::move(control));
+        for (const RowId id : shown_rows(layout, panel.id)) {
+            for (std::string& control : row_controls(id.spec())) order.push_back(std::move(control));
         }
     }
     return order;

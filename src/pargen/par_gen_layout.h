@@ -1,9 +1,10 @@
 #pragma once
 
 // The layout rules of the communication settings dialog as one function: from the values
-// that steer the layout to the state of every row (shown, enabled, where it sits) and of
-// every panel (height; for the Wi-Fi and GSM panels also enabled and expanded). The dialog
-// runs it on every layout pass and only applies the result.
+// that steer the layout to the state of every row (shown, enabled) and of every panel (for
+// the Wi-Fi and GSM panels enabled and expanded). Rows keep their order in kRows; a hidden
+// row takes no place, so the rows below it move up. The dialog runs it on every layout pass
+// and only applies the result; where a row sits in pixels is the dialog's own.
 
 #include <array>
 #include <optional>
@@ -32,27 +33,12 @@ struct LayoutInputs {
 
 LayoutInputs layout_inputs(const TParGenSettings& settings);
 
-// Pixel measures of the layout. Rows sit row_pitch apart from first_row_top, each input
-// control_height high (a row of several units: units * row_pitch - the gap). A panel is as
-// high as the bottom of its last shown row, plus bottom_margin, plus its header.
-struct LayoutMetrics {
-    int first_row_top = 4;
-    int row_pitch = 28;
-    int control_height = 24;
-    int header_height = 24;
-    int bottom_margin = 12;
-};
-
 struct RowState {
     bool visible = true;
     bool enabled = true;
-    int top = 0;     // within the panel's content, below the header
-    int height = 0;
 };
 
 struct PanelState {
-    int content_height = 0;  // below the header
-    int height = 0;          // header included
     bool enabled = true;
     std::optional<bool> expanded;  // set for the panels the layout collapses and expands
 };
@@ -69,7 +55,10 @@ struct ParGenLayout {
     const PanelState& panel(PanelId id) const { return panels[static_cast<std::size_t>(id)]; }
 };
 
-ParGenLayout par_gen_layout(const LayoutInputs& inputs, const LayoutMetrics& metrics = {});
+ParGenLayout par_gen_layout(const LayoutInputs& inputs);
+
+// The shown rows of a panel, top to bottom.
+std::vector<RowId> shown_rows(const ParGenLayout& layout, PanelId panel);
 
 }  // namespace tessera::pargen
 

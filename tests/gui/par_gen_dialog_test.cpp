@@ -28,6 +28,7 @@
 #include "pargen/damaged_copy.h"
 #include "broker/gui/settings_dialog_tools.h"
 #include "pargen/gui/par_gen_dialog.h"
+#include "pargen/par_gen_layout.h"
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_file.h"
 #include "shell/application.h"
@@ -483,6 +484,50 @@ private slots:
         QCOMPARE(d.layout_passes(), passes);
         QTest::mouseClick(mqtt->header(), Qt::LeftButton);
         QCOMPARE(d.layout_passes(), passes + 1);
+        rig.close_discarding();
+    }
+
+    // Rows sit 28 pixels apart from 4 below their panel's header, a multi-line row taking
+    // units of the pitch; a panel closes 12 pixels below its last shown row, so a hidden row
+    // gives its place back (the TLS panel: 64 pixels with its one row).
+    void rowsKeepTheirPitchAndPanelsFitTheirShownRows() {
+        ParGenRig rig;
+        rig.open();
+        TFParGen& d = *rig.dialog;
+        rig.list("CB_Select_Device_Device")->setCurrentIndex(1);
+        gui::CategoryPanel* tls = rig.panel("CP_TLS");
+        QCOMPARE(tls->height(), 64);
+        const auto check_panels = [&] {
+            for (const pargen::PanelSpec& spec : pargen::kPanels) {
+                gui::CategoryPanel* panel = rig.panel(std::string(spec.name).c_str());
+                if (!panel->is_expanded()) continue;
+                int top = 4;
+                int shown = 0;
+                for (const pargen::RowId id : pargen::shown_rows(d.layout(), spec.id)) {
+                    auto* box = rig.find<QWidget>("P_Row_" + std::string(id.spec().name));
+                    QVERIFY2(box->isVisibleTo(&d), id.spec().name.data());
+                    QCOMPARE(box->mapTo(panel, QPoint(0, 0)).y(), panel->header_height() + top);
+                    QCOMPARE(box->height(), id.spec().units * 28 - 4);
+                    QCOMPARE(box->width(), panel->content()->width());
+                    top += id.spec().units * 28;
+                    ++shown;
+                }
+                QVERIFY2(shown > 0, spec.name.data());
+                QCOMPARE(panel->height(), panel->header_height() + top - 4 + 12);
+            }
+        };
+        check_panels();
+        const int mqtt_closed = rig.panel("CP_MQTT")->height();
+        for (const char* name : {"CB_TLS_Enable", "CB_TLS_En_Server_Auth", "CB_TLS_En_Client_Auth",
+                                 "CB_MQTT_WillFlag", "CB_MQTT_PublishTopicConnection"}) {
+            rig.box(name)->click();
+        }
+        rig.list("CB_WiFi2_Type")->setCurrentIndex(1);
+        QTRY_VERIFY(rig.find<QWidget>("P_Row_E_TLS_Client_Cert_Key")->isVisible());
+        check_panels();
+        // Seven rows of the will and the connection message.
+        QCOMPARE(rig.panel("CP_MQTT")->height(), mqtt_closed + 7 * 28);
+        QCOMPARE(d.width(), 460);
         rig.close_discarding();
     }
 

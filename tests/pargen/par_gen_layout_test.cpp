@@ -15,7 +15,7 @@ namespace tessera::pargen {
 namespace {
 
 // The names of the shown rows of one panel, top to bottom.
-std::vector<std::string> shown_rows(const ParGenLayout& l, PanelId panel) {
+std::vector<std::string> shown_names(const ParGenLayout& l, PanelId panel) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         if (kRows[i].panel == panel && l.rows[i].visible) names.emplace_back(kRows[i].name);
@@ -107,48 +107,53 @@ TEST(ParGenLayout, CableDhcpDisablesTheStaticAddressesOfPanelsThreeAndFiveTogeth
 }
 
 TEST(ParGenLayout, TlsPanelShowsOneRowUntilEnabledAndSevenWithBothAuthentications) {
-    const LayoutMetrics m;
     LayoutInputs in;
     in.tls_server_auth = true;
     in.tls_client_auth = true;
-    ParGenLayout l = par_gen_layout(in, m);
-    EXPECT_EQ(shown_rows(l, PanelId::TLS), std::vector<std::string>{"CB_TLS_Enable"});
-    // The bottom of its one control (4 + 24), 12 pixels below it and the 24-pixel header.
-    EXPECT_EQ(l.panel(PanelId::TLS).height, 64);
+    ParGenLayout l = par_gen_layout(in);
+    EXPECT_EQ(shown_names(l, PanelId::TLS), std::vector<std::string>{"CB_TLS_Enable"});
 
     in.tls_enable = true;
-    l = par_gen_layout(in, m);
-    EXPECT_EQ(shown_rows(l, PanelId::TLS).size(), 7u);
-    const int height_with_server_certificate = l.panel(PanelId::TLS).height;
-    const int client_auth_top_below_server_certificate = l.row(row("CB_TLS_En_Client_Auth")).top;
+    l = par_gen_layout(in);
+    EXPECT_EQ(shown_names(l, PanelId::TLS),
+              (std::vector<std::string>{"CB_TLS_Enable", "CB_TLS_En_Server_Auth", "E_TLS_Server_Cert",
+                                        "CB_TLS_En_Client_Auth", "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key",
+                                        "E_TLS_Client_Cert_Key_Pass"}));
 
+    // Without server authentication its certificate goes: Client Authentication is the row
+    // right after Server Authentication.
     in.tls_server_auth = false;
-    l = par_gen_layout(in, m);
-    EXPECT_EQ(shown_rows(l, PanelId::TLS),
+    l = par_gen_layout(in);
+    EXPECT_EQ(shown_names(l, PanelId::TLS),
               (std::vector<std::string>{"CB_TLS_Enable", "CB_TLS_En_Server_Auth", "CB_TLS_En_Client_Auth",
                                         "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key", "E_TLS_Client_Cert_Key_Pass"}));
-    // Client Authentication moves up into the row after Server Authentication.
-    EXPECT_EQ(l.row(row("CB_TLS_En_Client_Auth")).top, l.row(row("CB_TLS_En_Server_Auth")).top + m.row_pitch);
-    // The hidden row takes no space: the panel shrinks by as much as the rows below it moved up.
-    EXPECT_EQ(height_with_server_certificate - l.panel(PanelId::TLS).height,
-              client_auth_top_below_server_certificate - l.row(row("CB_TLS_En_Client_Auth")).top);
+    in.tls_client_auth = false;
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::TLS),
+              (std::vector<std::string>{"CB_TLS_Enable", "CB_TLS_En_Server_Auth", "CB_TLS_En_Client_Auth"}));
 }
 
 TEST(ParGenLayout, MqttOptionalRowsAndPublishOnConnectionFollowingTheLastShownRow) {
-    const LayoutMetrics m;
+    const std::vector<std::string> always = {"E_MQTT_Server", "E_MQTT_Server_Port", "E_MQTT_Client_ID",
+                                             "E_MQTT_Keep_Alive", "CB_MQTT_Clean_Session", "CB_MQTT_WillFlag"};
+    const std::vector<std::string> will = {"E_MQTT_Will_TopicName", "E_MQTT_Will_Message", "CB_MQTT_Will_Retained",
+                                           "CB_MQTT_Will_QoS"};
+    const std::vector<std::string> connection = {"E_MQTT_Connection_TopicName", "E_MQTT_Connection_Message",
+                                                 "CB_MQTT_Connection_Retained"};
+    const std::vector<std::string> last = {"E_MQTT_Username", "E_MQTT_Password"};
+    const auto joined = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<std::string> publish = {"CB_MQTT_PublishTopicConnection"};
     LayoutInputs in;
-    ParGenLayout l = par_gen_layout(in, m);
-    EXPECT_EQ(shown_rows(l, PanelId::MQTT).size(), 9u);
-    EXPECT_EQ(l.row(row("CB_MQTT_PublishTopicConnection")).top, l.row(row("CB_MQTT_WillFlag")).top + m.row_pitch);
-
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::MQTT), joined({always, publish, last}));
     in.will_flag = true;
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::MQTT), joined({always, will, publish, last}));
     in.publish_connection = true;
-    l = par_gen_layout(in, m);
-    EXPECT_EQ(shown_rows(l, PanelId::MQTT).size(), 16u);
-    EXPECT_EQ(l.row(row("CB_MQTT_PublishTopicConnection")).top, l.row(row("CB_MQTT_Will_QoS")).top + m.row_pitch);
-    EXPECT_EQ(l.row(row("E_MQTT_Password")).top, l.row(row("E_MQTT_Username")).top + m.row_pitch);
-    const RowState& password = l.row(row("E_MQTT_Password"));
-    EXPECT_EQ(l.panel(PanelId::MQTT).content_height, password.top + password.height + m.bottom_margin);
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::MQTT), joined({always, will, publish, connection, last}));
+    in.will_flag = false;
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::MQTT), joined({always, publish, connection, last}));
 }
 
 TEST(ParGenLayout, StationModeShowsBothAddressesUnderTheirServiceHeadings) {
@@ -157,7 +162,7 @@ TEST(ParGenLayout, StationModeShowsBothAddressesUnderTheirServiceHeadings) {
     in.wifi_type = 1;
     in.wifi_secure_type = 0;  // the password is asked for whatever the security type
     ParGenLayout l = par_gen_layout(in);
-    EXPECT_EQ(shown_rows(l, PanelId::WiFi2),
+    EXPECT_EQ(shown_names(l, PanelId::WiFi2),
               (std::vector<std::string>{"CB_WiFi2_Type", "L_WiFi2_IP1", "E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM1",
                                         "E_WiFi2_IP1_GAT1", "L_WiFi2_IP2", "E_WiFi2_IP2_IP1", "E_WiFi2_IP2_SM1",
                                         "E_WiFi2_IP2_GAT1", "E_WiFi2_SSID", "E_WiFi2_Password"}));
@@ -182,28 +187,26 @@ TEST(ParGenLayout, StationModeShowsBothAddressesUnderTheirServiceHeadings) {
 }
 
 TEST(ParGenLayout, AccessPointUnsecuredHidesThePasswordAndMovesDhcpUpOneRow) {
-    const LayoutMetrics m;
     LayoutInputs in;
     in.device_type = 1;
     in.wifi_secure_type = 2;
-    const ParGenLayout secured = par_gen_layout(in, m);
-    in.wifi_secure_type = 0;
-    const ParGenLayout open = par_gen_layout(in, m);
-    EXPECT_TRUE(secured.row(row("E_WiFi2_Password")).visible);
-    EXPECT_FALSE(open.row(row("E_WiFi2_Password")).visible);
-    EXPECT_EQ(open.row(row("CB_WiFi2_En_DHCP")).top, secured.row(row("CB_WiFi2_En_DHCP")).top - m.row_pitch);
-    EXPECT_EQ(open.row(row("CB_WiFi2_En_DHCP")).top, open.row(row("CB_WiFi2_Secure_Type")).top + m.row_pitch);
-    EXPECT_EQ(open.panel(PanelId::WiFi2).height, secured.panel(PanelId::WiFi2).height - m.row_pitch);
-    EXPECT_EQ(shown_rows(open, PanelId::WiFi2),
-              (std::vector<std::string>{"CB_WiFi2_Type", "E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM1", "E_WiFi2_IP1_GAT1",
-                                        "E_WiFi2_SSID", "CB_WiFi2_Secure_Type", "CB_WiFi2_En_DHCP",
-                                        "CB_WiFi2_Max_Client", "CB_WiFi2_Channel"}));
+    const std::vector<std::string> head = {"CB_WiFi2_Type", "E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM1", "E_WiFi2_IP1_GAT1",
+                                           "E_WiFi2_SSID", "CB_WiFi2_Secure_Type"};
+    std::vector<std::string> secured = head;
+    secured.insert(secured.end(), {"E_WiFi2_Password", "CB_WiFi2_En_DHCP", "CB_WiFi2_Max_Client", "CB_WiFi2_Channel"});
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::WiFi2), secured);
 
+    in.wifi_secure_type = 0;
+    std::vector<std::string> open = head;
+    open.insert(open.end(), {"CB_WiFi2_En_DHCP", "CB_WiFi2_Max_Client", "CB_WiFi2_Channel"});
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::WiFi2), open);
+
+    // The DHCP range comes in after its box, above the number of clients.
     in.wifi_dhcp = true;
-    const ParGenLayout dhcp = par_gen_layout(in, m);
-    EXPECT_TRUE(dhcp.row(row("E_WiFi2_DHCP_First_IP1")).visible);
-    EXPECT_TRUE(dhcp.row(row("E_WiFi2_Lease_Time")).visible);
-    EXPECT_EQ(dhcp.row(row("CB_WiFi2_Channel")).top, open.row(row("CB_WiFi2_Channel")).top + 3 * m.row_pitch);
+    std::vector<std::string> dhcp = head;
+    dhcp.insert(dhcp.end(), {"CB_WiFi2_En_DHCP", "E_WiFi2_DHCP_First_IP1", "E_WiFi2_DHCP_SM1", "E_WiFi2_Lease_Time",
+                             "CB_WiFi2_Max_Client", "CB_WiFi2_Channel"});
+    EXPECT_EQ(shown_names(par_gen_layout(in), PanelId::WiFi2), dhcp);
 }
 
 TEST(ParGenLayout, InputsComeFromTheSettingsRecord) {

@@ -51,6 +51,12 @@ namespace {
 constexpr int kInputWidth = 238;
 constexpr int kOctetWidth = 55;
 constexpr int kRowMargin = 8;
+// Rows sit 28 pixels apart, 4 below the panel's header; an input is 24 high, a row of several
+// units (a multi-line field) units * 28 less the gap; 12 pixels close a panel's last row.
+constexpr int kRowPitch = 28;
+constexpr int kControlHeight = 24;
+constexpr int kFirstRowTop = 4;
+constexpr int kBottomMargin = 12;
 constexpr int kMinimumHeight = 320;
 // The EtherNet/IP encapsulation port; the device does not let it be changed.
 constexpr const char* kTunnelPort = "44818";
@@ -187,7 +193,9 @@ void TFParGen::build_panels() {
         panel->setObjectName(control_name(kPanels[p].name));
         panels_[p] = panel;
         cpg_->add_panel(panel);
-        panel->content()->installEventFilter(this);  // rows follow the panel's width
+        auto* rows = new QVBoxLayout(panel->content());
+        rows->setContentsMargins(0, kFirstRowTop, 0, kBottomMargin);
+        rows->setSpacing(kRowPitch - kControlHeight);
     }
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         rows_[i].spec = &kRows[i];
@@ -244,6 +252,8 @@ void TFParGen::build_row(Row& row, QWidget* parent) {
     const pargen::RowSpec& spec = *row.spec;
     row.box = new QWidget(parent);
     row.box->setObjectName(QStringLiteral("P_Row_") + control_name(spec.name));
+    row.box->setFixedHeight(spec.units * kRowPitch - (kRowPitch - kControlHeight));
+    parent->layout()->addWidget(row.box);
     auto* layout = new QHBoxLayout(row.box);
     layout->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
     layout->setSpacing(4);
@@ -475,9 +485,7 @@ pargen::LayoutInputs TFParGen::layout_inputs() const {
 }
 
 void TFParGen::Move_GroupBoxs() {
-    pargen::LayoutMetrics metrics;
-    metrics.header_height = panels_[0]->header_height();
-    layout_ = pargen::par_gen_layout(layout_inputs(), metrics);
+    layout_ = pargen::par_gen_layout(layout_inputs());
     ++layout_passes_;
 
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -487,10 +495,12 @@ void TFParGen::Move_GroupBoxs() {
     }
     for (std::size_t p = 0; p < panels_.size(); ++p) {
         const pargen::PanelState& state = layout_.panels[p];
-        panels_[p]->set_content_height(state.content_height);
+        // A panel is as high as its shown rows: a hidden row takes no place in the layout.
+        QLayout* rows = panels_[p]->content()->layout();
+        rows->invalidate();
+        panels_[p]->set_content_height(rows->sizeHint().height());
         if (state.expanded) panels_[p]->set_expanded(*state.expanded);
         panels_[p]->setEnabled(state.enabled);
-        apply_row_geometry(kPanels[p].id);
     }
     // The address headings name the services in station mode.
     apply_texts_of_row(rows_[pargen::row("L_WiFi2_IP1").index]);
@@ -498,21 +508,8 @@ void TFParGen::Move_GroupBoxs() {
     apply_tab_order();
 }
 
-void TFParGen::apply_row_geometry(PanelId panel) {
-    const int width = panels_[static_cast<std::size_t>(panel)]->content()->width();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (kRows[i].panel != panel) continue;
-        const pargen::RowState& state = layout_.rows[i];
-        rows_[i].box->setGeometry(0, state.top, width, state.height);
-    }
-}
-
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        for (std::size_t p = 0; p < panels_.size(); ++p) {
-            if (watched == panels_[p]->content()) apply_row_geometry(kPanels[p].id);
-        }
-    } else if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (!dropped_file(drag->mimeData()).isEmpty()) {
             drag->acceptProposedAction();

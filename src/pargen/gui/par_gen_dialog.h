@@ -47,8 +47,8 @@ public:
     // Assigns every text of the dialog from the message table; the lists whose items come
     // from the table are refilled and set to their first item.
     void Set_Lang();
-    // The layout pass: shows, hides, enables and places the rows, sizes the panels, and sets
-    // the Wi-Fi and GSM panels by the device type.
+    // The layout pass: shows, hides and enables the rows (each panel's layout places them),
+    // sizes the panels, and sets the Wi-Fi and GSM panels by the device type.
     void Move_GroupBoxs();
 
     // The settings as the dialog holds them (the fields without a control as loaded).
@@ -97,7 +97,6 @@ private:
 
     void build_panels();
     void build_row(Row& row, QWidget* parent);
-    void apply_row_geometry(pargen::PanelId panel);
     void apply_texts_of_row(const Row& row);
     pargen::LayoutInputs layout_inputs() const;
     void octet_group_edited(const std::array<QLineEdit*, 4>& group);
