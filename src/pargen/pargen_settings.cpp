@@ -62,4 +62,26 @@ void TParGenSettings::set_choice(FieldId id, int index) {
     }
 }
 
+ControlValue TParGenSettings::control_value(FieldId id) const {
+    switch (id.spec().kind) {
+        case FieldKind::Flag:
+        case FieldKind::NumberFlag: return flag(id);
+        case FieldKind::Choice:
+        case FieldKind::TextChoice: return choice(id);
+        case FieldKind::Text:
+        case FieldKind::Octet: break;
+    }
+    return text(id);
+}
+
+void TParGenSettings::set_control_value(FieldId id, const ControlValue& value) {
+    if (const auto* typed = std::get_if<std::string>(&value)) {
+        set_text(id, *typed);
+    } else if (const auto* ticked = std::get_if<bool>(&value)) {
+        set_flag(id, *ticked);
+    } else {
+        set_choice(id, std::get<int>(value));
+    }
+}
+
 }  // namespace tessera

@@ -3,10 +3,15 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "pargen/pargen_fields.h"
 
 namespace tessera {
+
+// A field's value as the control that edits it holds it: the text of an edit field, the tick
+// of a check box, the item index of a list (-1: no item).
+using ControlValue = std::variant<std::string, bool, int>;
 
 // The communication settings of one project: one text per ParGen.xml key, in file order.
 // Every value is kept in the form the file stores: flags "1"/"0", choices as the item index
@@ -42,6 +47,11 @@ public:
     int choice(FieldId id) const;
     // An index outside the item list chooses nothing (the authentication type: "None").
     void set_choice(FieldId id, int index);
+
+    // The value by the field's kind: text and octet fields as text, flags as a tick, choices
+    // as the item index. Setting takes each alternative as set_text, set_flag or set_choice.
+    ControlValue control_value(FieldId id) const;
+    void set_control_value(FieldId id, const ControlValue& value);
 
     friend bool operator==(const TParGenSettings&, const TParGenSettings&) = default;
 

@@ -156,5 +156,35 @@ TEST(TParGenSettings, TypedAccessorsKeepTheStoredForm) {
     EXPECT_THROW(s.set_text("mqtt_server_url", "x"), std::out_of_range);
 }
 
+// What a control holds of each kind of field, and what the record keeps when the control gives
+// it back: the dialog's round trip through its controls.
+TEST(TParGenSettings, ControlValuesFollowTheFieldKindBothWays) {
+    struct Case {
+        std::string_view key;
+        std::string_view stored;
+        ControlValue shown;
+        std::string_view given_back;
+    };
+    const Case cases[] = {
+        {"MQTT_Password", "a\r\n<&>", std::string("a\r\n<&>"), "a\r\n<&>"},
+        {"Ethernet_IP1", " 1x", std::string(" 1x"), " 1x"},
+        {"TLS_Enable", "1", true, "1"},
+        {"MQTT_Clean_Session", "01", false, "0"},  // a flag is set only by "1"
+        {"Select_Device", "2", 2, "2"},
+        {"WiFi_Channel", "99", -1, "-1"},  // past the list: no item
+        {"GSM_GPRS_AUTHTYPE", "PAP", 1, "PAP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const pargen::FieldId id = *pargen::find_field(c.key);
+        TParGenSettings s;
+        s.set_text(id, c.stored);
+        EXPECT_EQ(s.control_value(id), c.shown);
+        TParGenSettings back;
+        back.set_control_value(id, s.control_value(id));
+        EXPECT_EQ(back.text(id), c.given_back);
+    }
+}
+
 }  // namespace
 }  // namespace tessera

@@ -202,6 +202,13 @@ void TFParGen::build_panels() {
         build_row(rows_[i], panels_[static_cast<std::size_t>(kRows[i].panel)]->content());
     }
 
+    // Each field's control, and how its value goes in and out of it.
+    for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
+        const pargen::FieldId id{i};
+        const auto it = controls_.find(id.spec().control);
+        if (it != controls_.end()) bindings_.push_back(bind(id, it->second));  // else not shown
+    }
+
     // The lists whose items are fixed.
     for (const pargen::FieldSpec& f : pargen::kFields) {
         if (f.kind != FieldKind::Choice && f.kind != FieldKind::TextChoice) continue;
@@ -563,63 +570,35 @@ void TFParGen::octet_group_edited(const std::array<QLineEdit*, 4>& group) {
     if (can_take_focus(to_utf8(group[3]->objectName()))) group[3]->setFocus(Qt::OtherFocusReason);
 }
 
-TParGenSettings TFParGen::values() const {
-    TParGenSettings settings = editor_.loaded();
-    for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
-        const pargen::FieldId id{i};
-        const pargen::FieldSpec& f = id.spec();
-        const auto it = controls_.find(f.control);
-        if (it == controls_.end()) continue;  // not shown in this build: kept as loaded
-        QWidget* w = it->second;
-        switch (f.kind) {
-            case FieldKind::Text:
-            case FieldKind::Octet:
-                if (auto* memo = qobject_cast<gui::ExactTextEdit*>(w)) {
-                    settings.set_text(id, to_utf8(memo->exact_text()));
-                } else {
-                    settings.set_text(id, to_utf8(static_cast<QLineEdit*>(w)->text()));
-                }
-                break;
-            case FieldKind::Flag:
-            case FieldKind::NumberFlag:
-                settings.set_flag(id, static_cast<QCheckBox*>(w)->isChecked());
-                break;
-            case FieldKind::Choice:
-            case FieldKind::TextChoice:
-                settings.set_choice(id, static_cast<QComboBox*>(w)->currentIndex());
-                break;
-        }
+// A field's value in its control and back: the text of an edit or multi-line field, the tick
+// of a check box, the item index of a list.
+TFParGen::Binding TFParGen::bind(pargen::FieldId field, QWidget* input) {
+    if (auto* memo = qobject_cast<gui::ExactTextEdit*>(input)) {
+        return {field, [memo] { return ControlValue(to_utf8(memo->exact_text())); },
+                [memo](const ControlValue& v) { memo->set_exact_text(to_qstring(std::get<std::string>(v))); }};
     }
+    if (auto* edit = qobject_cast<QLineEdit*>(input)) {
+        return {field, [edit] { return ControlValue(to_utf8(edit->text())); },
+                [edit](const ControlValue& v) { edit->setText(to_qstring(std::get<std::string>(v))); }};
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(input)) {
+        return {field, [box] { return ControlValue(box->isChecked()); },
+                [box](const ControlValue& v) { box->setChecked(std::get<bool>(v)); }};
+    }
+    auto* list = qobject_cast<QComboBox*>(input);
+    return {field, [list] { return ControlValue(list->currentIndex()); },
+            [list](const ControlValue& v) { list->setCurrentIndex(std::get<int>(v)); }};
+}
+
+TParGenSettings TFParGen::values() const {
+    TParGenSettings settings = editor_.loaded();  // a field without a control keeps its value
+    for (const Binding& binding : bindings_) settings.set_control_value(binding.field, binding.read());
     return settings;
 }
 
 void TFParGen::set_values(const TParGenSettings& settings) {
     applying_ = true;
-    for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
-        const pargen::FieldId id{i};
-        const pargen::FieldSpec& f = id.spec();
-        const auto it = controls_.find(f.control);
-        if (it == controls_.end()) continue;
-        QWidget* w = it->second;
-        switch (f.kind) {
-            case FieldKind::Text:
-            case FieldKind::Octet:
-                if (auto* memo = qobject_cast<gui::ExactTextEdit*>(w)) {
-                    memo->set_exact_text(to_qstring(settings.text(id)));
-                } else {
-                    static_cast<QLineEdit*>(w)->setText(to_qstring(settings.text(id)));
-                }
-                break;
-            case FieldKind::Flag:
-            case FieldKind::NumberFlag:
-                static_cast<QCheckBox*>(w)->setChecked(settings.flag(id));
-                break;
-            case FieldKind::Choice:
-            case FieldKind::TextChoice:
-                static_cast<QComboBox*>(w)->setCurrentIndex(settings.choice(id));
-                break;
-        }
-    }
+    for (const Binding& binding : bindings_) binding.show(settings.control_value(binding.field));
     applying_ = false;
 }
 

@@ -102,6 +102,13 @@ private:
     void octet_group_edited(const std::array<QLineEdit*, 4>& group);
     bool can_take_focus(std::string_view control) const;
     void set_values(const TParGenSettings& settings);
+    // A field and its control: the value read from the control, and shown in it.
+    struct Binding {
+        pargen::FieldId field;
+        std::function<ControlValue()> read;
+        std::function<void(const ControlValue&)> show;
+    };
+    static Binding bind(pargen::FieldId field, QWidget* input);
     void field_noted(QLineEdit* edit, const MessageRef& note);
     void refresh_hint(QWidget* input);
     void fit_list_popups();
@@ -117,6 +124,7 @@ private:
     std::array<gui::CategoryPanel*, pargen::kPanelCount> panels_{};
     std::array<Row, pargen::kRowCount> rows_{};
     std::map<std::string, QWidget*, std::less<>> controls_;
+    std::vector<Binding> bindings_;  // every field that has a control, in file order
     std::map<QWidget*, QString> hints_;        // each input's hint from the message table
     std::map<QWidget*, QString> paste_notes_;  // why the last paste into a field was refused or cut
     // "Load from File..." beside a certificate or key field, and what the certificate holds.
