@@ -7,7 +7,11 @@
 #include "common/project_lock.h"
 #include "pargen/controllo_dati.h"
 #include "pargen/damaged_copy.h"
+#include "common/text.h"
+#include "pargen/par_gen_rows.h"
 #include "pargen/pargen_file.h"
+#include "pargen/single_line_edit.h"
+#include "pargen/typing_limits.h"
 
 namespace tessera::pargen {
 
@@ -62,6 +66,26 @@ std::optional<MessageText> ParGenEditor::save(const TParGenSettings& settings) {
     loaded_ = settings;
     opened_ = settings;
     return std::nullopt;
+}
+
+std::optional<MessageText> loaded_value_notes(const TParGenSettings& settings) {
+    MessageText lines;
+    for (const RowSpec& spec : kRows) {
+        const bool octets = spec.kind == RowKind::Octets || spec.kind == RowKind::GatewayOctets;
+        if (spec.kind != RowKind::Edit && !octets) continue;  // the single-line fields
+        const auto controls =
+            octets ? octet_controls(spec) : std::array<std::string, 4>{std::string(spec.name)};
+        for (const std::string& control : controls) {
+            const auto id = find_field_by_control(control);
+            if (!id) continue;
+            const MessageRef note =
+                loaded_text_note(typing_limit(control), utf8_to_utf16(settings.text(*id)));
+            if (note.empty()) continue;
+            lines += line_break("\n") + MessageText(spec.caption) + line_break(": ") + MessageText(note);
+        }
+    }
+    if (lines.empty()) return std::nullopt;
+    return MessageText(kLoadedKeptAsTheyAre) + lines;
 }
 
 }  // namespace tessera::pargen

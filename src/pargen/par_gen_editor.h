@@ -19,6 +19,8 @@ inline constexpr int kDamagedKeptOnOk = 407;
 inline constexpr int kDamagedNotKept = 408;
 // Cancel, Escape or the close box while a value on screen differs from the opened ones.
 inline constexpr int kDiscardSettings = 1680;
+// Before the lines of the values a field would not take, kept as the file holds them.
+inline constexpr int kLoadedKeptAsTheyAre = 1417;
 }  // namespace par_gen_editor_message
 
 // What the communication settings dialog (TFParGen) does between its opening and its closing,
@@ -70,5 +72,11 @@ private:
     bool file_damaged_ = false;
     MessageText damaged_notice_;
 };
+
+// The warning after an opening whose values a single-line field would not take (longer than
+// its typing limit, or holding a control character), which are kept as they are:
+// kLoadedKeptAsTheyAre, then a line "caption: why" for each, in the order of the rows. Nothing
+// when every value fits its field.
+std::optional<MessageText> loaded_value_notes(const TParGenSettings& settings);
 
 }  // namespace tessera::pargen

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pargen/par_gen_rows.h"
@@ -32,6 +33,13 @@ struct LayoutInputs {
 };
 
 LayoutInputs layout_inputs(const TParGenSettings& settings);
+
+// The controls of those values: a layout pass runs after a change of exactly these.
+inline constexpr std::array<std::string_view, 11> kLayoutControls = {
+    "CB_Select_Device_Device", "CB_EthConn_En_DHCP_Cable",       "CB_EthConn_En_DHCP_WiFi",
+    "CB_MQTT_WillFlag",        "CB_MQTT_PublishTopicConnection", "CB_TLS_Enable",
+    "CB_TLS_En_Server_Auth",   "CB_TLS_En_Client_Auth",          "CB_WiFi2_Type",
+    "CB_WiFi2_Secure_Type",    "CB_WiFi2_En_DHCP"};
 
 struct RowState {
     bool visible = true;

@@ -157,6 +157,28 @@ inline constexpr std::array<RowSpec, kRowCount> kRows = {{
 // clang-format on
 
 // A row by its position in the table.
+// The EtherNet/IP encapsulation port its fixed row shows; the device does not let it change.
+inline constexpr std::string_view kEtherNetIpTunnelPort = "44818";
+
+// The multi-line fields that take a PEM text loaded from a file: a certificate (whose subject
+// and expiry the dialog shows) or a key.
+struct PemField {
+    std::string_view control;
+    bool certificate;
+};
+inline constexpr std::array<PemField, 3> kPemFields = {{
+    {"E_TLS_Server_Cert", true},
+    {"E_TLS_Client_Cert", true},
+    {"E_TLS_Client_Cert_Key", false},
+}};
+// The PEM field of a control, or nullptr.
+constexpr const PemField* pem_field(std::string_view control) {
+    for (const PemField& f : kPemFields) {
+        if (f.control == control) return &f;
+    }
+    return nullptr;
+}
+
 struct RowId {
     std::size_t index;
     friend constexpr bool operator==(RowId, RowId) = default;

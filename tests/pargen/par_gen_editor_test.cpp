@@ -159,5 +159,24 @@ TEST(ParGenEditor, ASaveThatCannotBeDoneSaysWhyAndLeavesTheFileAsItWas) {
     EXPECT_FALSE(fs::exists(gone));
 }
 
+// Values a single-line field would not take are kept and named once after the opening, row by
+// row; a multi-line field takes any text.
+TEST(ParGenEditor, LoadedValuesAFieldWouldNotTakeAreNamedInRowOrder) {
+    TParGenSettings s = TParGenSettings::new_project();
+    EXPECT_FALSE(loaded_value_notes(s));
+    s.set_text("MQTT_Server_URL", "broker.example\r\n");
+    s.set_text("Eth_Conn_Device_Name", std::string(40, 'n'));
+    s.set_text("Ethernet_IP2", "1\t2");
+    s.set_text("Ethernet_IP3", "1234");  // an octet field has no typing limit: the checks on OK refuse it
+    s.set_text("MQTT_Password", "two\r\nlines");
+    const auto notes = loaded_value_notes(s);
+    ASSERT_TRUE(notes);
+    const MessageTable& m = english_messages();
+    EXPECT_EQ(shown(*notes), m[par_gen_editor_message::kLoadedKeptAsTheyAre] + "\n" + m[4251] + ": " +
+                                 m.text(MessageRef{1404, {"40", "31"}}) + "\n" + m[429] + ": " +
+                                 m.text(MessageRef{1405, {"U+000D"}}) + "\n" + m[456] + ": " +
+                                 m.text(MessageRef{1405, {"U+0009"}}));
+}
+
 }  // namespace
 }  // namespace tessera::pargen

@@ -20,6 +20,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -58,33 +59,12 @@ constexpr int kControlHeight = 24;
 constexpr int kFirstRowTop = 4;
 constexpr int kBottomMargin = 12;
 constexpr int kMinimumHeight = 320;
-// The EtherNet/IP encapsulation port; the device does not let it be changed.
-constexpr const char* kTunnelPort = "44818";
 
 // "Load from File..." beside the certificate and key fields.
 constexpr int kMsgLoadFromFile = 1407;
 constexpr int kMsgLoadFromFileHint = 1408;
 constexpr int kMsgPemFileFilter = 1416;
-constexpr int kMsgLoadedKeptAsTheyAre = 1417;
 constexpr int kMsgPartOf = 1418;
-
-// The multi-line fields that take a PEM text, and whether it is a certificate (not a key).
-struct PemField {
-    std::string_view control;
-    bool certificate;
-};
-constexpr std::array<PemField, 3> kPemFields = {{
-    {"E_TLS_Server_Cert", true},
-    {"E_TLS_Client_Cert", true},
-    {"E_TLS_Client_Cert_Key", false},
-}};
-
-const PemField* pem_field(std::string_view control) {
-    for (const PemField& f : kPemFields) {
-        if (f.control == control) return &f;
-    }
-    return nullptr;
-}
 
 // The one local file a drag brings, or "".
 QString dropped_file(const QMimeData* data) {
@@ -206,7 +186,12 @@ void TFParGen::build_panels() {
     for (std::size_t i = 0; i < pargen::kFields.size(); ++i) {
         const pargen::FieldId id{i};
         const auto it = controls_.find(id.spec().control);
-        if (it != controls_.end()) bindings_.push_back(bind(id, it->second));  // else not shown
+        if (it == controls_.end()) continue;  // not shown in this build
+        bindings_.push_back(bind(id, it->second));
+        const auto& steering = pargen::kLayoutControls;
+        if (std::find(steering.begin(), steering.end(), id.spec().control) != steering.end()) {
+            layout_bindings_.push_back(bindings_.back());
+        }
     }
 
     // The lists whose items are fixed.
@@ -216,18 +201,17 @@ void TFParGen::build_panels() {
         if (list == nullptr || (!f.items.empty() && f.items[0].message >= 0)) continue;
         for (const pargen::ChoiceItem& item : f.items) list->addItem(to_qstring(item.text));
     }
-    if (auto* port = control<QLineEdit>("E_EtherNetIP_TunnelPort")) port->setText(QString::fromLatin1(kTunnelPort));
+    if (auto* port = control<QLineEdit>("E_EtherNetIP_TunnelPort")) port->setText(to_qstring(std::string(pargen::kEtherNetIpTunnelPort)));
 
     // A layout pass runs after exactly these changes.
-    for (const char* name : {"CB_Select_Device_Device", "CB_WiFi2_Type", "CB_WiFi2_Secure_Type"}) {
-        connect(control<QComboBox>(name), &QComboBox::currentIndexChanged, this, [this] {
-            if (!applying_) Move_GroupBoxs();
-        });
-    }
-    for (const char* name : {"CB_MQTT_WillFlag", "CB_MQTT_PublishTopicConnection", "CB_TLS_Enable",
-                             "CB_TLS_En_Server_Auth", "CB_TLS_En_Client_Auth", "CB_EthConn_En_DHCP_Cable",
-                             "CB_EthConn_En_DHCP_WiFi", "CB_WiFi2_En_DHCP"}) {
-        connect(control<QCheckBox>(name), &QCheckBox::clicked, this, [this] { Move_GroupBoxs(); });
+    for (const std::string_view name : pargen::kLayoutControls) {
+        if (auto* list = control<QComboBox>(name)) {
+            connect(list, &QComboBox::currentIndexChanged, this, [this] {
+                if (!applying_) Move_GroupBoxs();
+            });
+        } else {
+            connect(control<QCheckBox>(name), &QCheckBox::clicked, this, [this] { Move_GroupBoxs(); });
+        }
     }
     connect(panels_[static_cast<std::size_t>(PanelId::MQTT)], &gui::CategoryPanel::toggled_by_user, this,
             [this](bool expanded) {
@@ -292,7 +276,7 @@ void TFParGen::build_row(Row& row, QWidget* parent) {
             break;
         }
         case RowKind::Memo: {
-            const PemField* pem = pem_field(spec.name);
+            const pargen::PemField* pem = pargen::pem_field(spec.name);
             if (pem == nullptr) {
                 add_caption(label_name);
             } else {
@@ -473,26 +457,11 @@ void TFParGen::apply_texts_of_row(const Row& row) {
     }
 }
 
-pargen::LayoutInputs TFParGen::layout_inputs() const {
-    pargen::LayoutInputs in;
-    const auto ticked = [this](const char* name) { return control<QCheckBox>(name)->isChecked(); };
-    const auto index = [this](const char* name) { return control<QComboBox>(name)->currentIndex(); };
-    in.device_type = index("CB_Select_Device_Device");
-    in.dhcp_cable = ticked("CB_EthConn_En_DHCP_Cable");
-    in.dhcp_wifi = ticked("CB_EthConn_En_DHCP_WiFi");
-    in.will_flag = ticked("CB_MQTT_WillFlag");
-    in.publish_connection = ticked("CB_MQTT_PublishTopicConnection");
-    in.tls_enable = ticked("CB_TLS_Enable");
-    in.tls_server_auth = ticked("CB_TLS_En_Server_Auth");
-    in.tls_client_auth = ticked("CB_TLS_En_Client_Auth");
-    in.wifi_type = index("CB_WiFi2_Type");
-    in.wifi_secure_type = index("CB_WiFi2_Secure_Type");
-    in.wifi_dhcp = ticked("CB_WiFi2_En_DHCP");
-    return in;
-}
-
 void TFParGen::Move_GroupBoxs() {
-    layout_ = pargen::par_gen_layout(layout_inputs());
+    // Only the controls that steer the layout are read: a pass never copies the long texts.
+    TParGenSettings steering;
+    for (const Binding& binding : layout_bindings_) steering.set_control_value(binding.field, binding.read());
+    layout_ = pargen::par_gen_layout(pargen::layout_inputs(steering));
     ++layout_passes_;
 
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -526,7 +495,7 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         const QString file = dropped_file(drop->mimeData());
         if (!file.isEmpty()) {
-            for (const PemField& f : kPemFields) {
+            for (const pargen::PemField& f : pargen::kPemFields) {
                 auto* memo = control<gui::ExactTextEdit>(f.control);
                 if (memo != nullptr && watched == memo->viewport()) {
                     drop->acceptProposedAction();
@@ -617,25 +586,11 @@ void TFParGen::FormShow() {
         const std::string text = state_.messages.text(editor_.damaged_notice());
         QTimer::singleShot(0, this, [this, text] { prompter_.error(text); });
     } else {
-        report_loaded_notes();
-    }
-}
-
-void TFParGen::report_loaded_notes() {
-    std::string lines;
-    for (const Row& row : rows_) {
-        for (QWidget* input : row.inputs) {
-            const auto* edit = qobject_cast<QLineEdit*>(input);
-            if (edit == nullptr) continue;
-            const MessageRef note =
-                pargen::loaded_text_note(pargen::typing_limit(to_utf8(edit->objectName())), edit->text().toStdU16String());
-            if (note.empty()) continue;
-            lines += "\n" + state_.msg(row.spec->caption) + ": " + state_.messages.text(note);
+        if (const auto notes = pargen::loaded_value_notes(editor_.loaded())) {
+            const std::string text = state_.messages.text(*notes);
+            QTimer::singleShot(0, this, [this, text] { prompter_.warning(text); });
         }
     }
-    if (lines.empty()) return;
-    const std::string text = state_.msg(kMsgLoadedKeptAsTheyAre) + lines;
-    QTimer::singleShot(0, this, [this, text] { prompter_.warning(text); });
 }
 
 void TFParGen::field_noted(QLineEdit* edit, const MessageRef& note) {

@@ -98,7 +98,6 @@ private:
     void build_panels();
     void build_row(Row& row, QWidget* parent);
     void apply_texts_of_row(const Row& row);
-    pargen::LayoutInputs layout_inputs() const;
     void octet_group_edited(const std::array<QLineEdit*, 4>& group);
     bool can_take_focus(std::string_view control) const;
     void set_values(const TParGenSettings& settings);
@@ -114,7 +113,6 @@ private:
     void fit_list_popups();
     void apply_tab_order();
     void show_certificate_info(std::string_view control);
-    void report_loaded_notes();
     template <class T>
     T* control(std::string_view name) const;
 
@@ -124,7 +122,8 @@ private:
     std::array<gui::CategoryPanel*, pargen::kPanelCount> panels_{};
     std::array<Row, pargen::kRowCount> rows_{};
     std::map<std::string, QWidget*, std::less<>> controls_;
-    std::vector<Binding> bindings_;  // every field that has a control, in file order
+    std::vector<Binding> bindings_;         // every field that has a control, in file order
+    std::vector<Binding> layout_bindings_;  // those of the controls that steer the layout
     std::map<QWidget*, QString> hints_;        // each input's hint from the message table
     std::map<QWidget*, QString> paste_notes_;  // why the last paste into a field was refused or cut
     // "Load from File..." beside a certificate or key field, and what the certificate holds.
