@@ -14,19 +14,18 @@ namespace tessera {
 
 namespace {
 
-// A numeric key is a decimal integer exactly as parse_whole_number reads it: an optional sign
-// followed by digits and nothing else. So "+5" reads 5 and "007" reads 7; "-1" reads -1 and is
-// stored as its two's complement low-order bits (0xFF in a byte, 0xFFFFFFFF in four bytes).
-// A text with blanks (" 5", "5 "), a fraction, hex or a number beyond 64 bits is not a decimal
-// integer and takes the fallback: the settings dialog writes numbers without blanks and reads
-// such texts the same way, so the image never holds a value the dialog would not show.
-std::int64_t read_number(const ParGenElements& settings, pargen::FieldId key, std::int64_t fallback) {
-    return whole_number_of(settings.text(key)).value_or(fallback);
+// A key the record reads as a number, or a flag, as the settings table says: a number is a
+// whole number exactly as parse_whole_number reads it (an optional sign followed by digits, so
+// "+5" reads 5, "007" reads 7 and "-1" is stored as its two's complement low-order bits), and
+// a text with blanks, a fraction, hex or a number beyond 64 bits takes the key's image
+// fallback: the settings dialog reads such texts the same way, so the image never holds a
+// value the dialog would not show.
+std::int64_t read_number(const ParGenElements& settings, pargen::FieldId key) {
+    return pargen::image_number(key, settings.text(key));
 }
 
-// A flag is set only when its text is exactly "1": not "01", not " 1", not "true".
 bool flag_is_set(const ParGenElements& settings, pargen::FieldId key) {
-    return settings.text(key) == "1";
+    return pargen::image_flag(key, settings.text(key));
 }
 
 std::uint64_t packed_address(const ConfigValues& v) {
@@ -101,10 +100,10 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
         case ConfigRule::Checksum:
             return;
         case ConfigRule::FileMarker:
-            store_values(record, field, field.fallback);
+            store_values(record, field, field.file_value);
             return;
         case ConfigRule::Number: {
-            const std::int64_t value = read_number(root, *field.key, field.fallback[0]);
+            const std::int64_t value = read_number(root, *field.key);
             // Unsigned addition: wraps instead of overflowing, and only the low bits are kept.
             store_le(record, field.offset, field.width,
                      static_cast<std::uint64_t>(value) + static_cast<std::uint64_t>(field.add));
@@ -114,7 +113,7 @@ void apply_field(ConfigRecord& record, const ConfigField& field, const ReadConte
         case ConfigRule::PackedAddress: {
             ConfigValues values{};
             for (std::size_t i = 0; i < 4; ++i) {
-                values[i] = read_number(root, pargen::next_field(*field.key, i), field.fallback[i]);
+                values[i] = read_number(root, pargen::next_field(*field.key, i));
             }
             store_values(record, field, values);
             // A gateway is only used when its flag is set; otherwise the device sees none.
@@ -160,9 +159,8 @@ void Read_ParGen_Config(ConfigRecord& record, pugi::xml_node settings_root, cons
     const ReadContext context{
         .settings = settings,
         .file_name = file_name,
-        .wifi_type = static_cast<std::uint8_t>(
-            read_number(settings, *type.key, type.fallback[0])),
-        .dns_enabled = flag_is_set(settings, pargen::field("Eth_Conn_Enable_DNS")),
+        .wifi_type = static_cast<std::uint8_t>(read_number(settings, *type.key)),
+        .dns_enabled = flag_is_set(settings, pargen::image_flag_key("Eth_Conn_Enable_DNS")),
     };
     // Fields derived from other stored fields come last, whatever their offset.
     for (const ConfigField& field : config_record_fields()) {

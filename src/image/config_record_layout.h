@@ -14,8 +14,8 @@ namespace tessera {
 // How a field of the configuration record gets its value from ParGen.xml.
 enum class ConfigRule : std::uint8_t {
     Kept,          // never read: keeps its record default
-    FileMarker,    // set to its fallback whenever ParGen.xml exists, whatever the keys say
-    Number,        // a decimal key, plus `add`, stored in `width` bytes keeping the low bits
+    FileMarker,    // set to its file_value whenever ParGen.xml exists, whatever the keys say
+    Number,        // the key's image number, plus `add`, stored in `width` bytes keeping the low bits
     OctetGroup,    // the four keys from `key` (<stem>1..<stem>4), one byte each in written order
     PackedAddress, // the four keys from `key` as first + second*2^8 + third*2^16 + fourth*2^24
     Text,          // one byte per UTF-16 code unit (its low 8 bits), at most `max_units`
@@ -30,7 +30,7 @@ enum class ConfigScope : std::uint8_t {
     Always,
     AccessPoint,  // only when the stored WiFi_Type is 0; otherwise keeps its record default
     Station,      // only when the stored WiFi_Type is 1; otherwise all its bytes are 0
-    DnsEnabled,   // only when Eth_Conn_Enable_DNS is exactly "1"; otherwise keeps its default
+    DnsEnabled,   // only when the flag Eth_Conn_Enable_DNS is set; otherwise keeps its default
 };
 
 // Up to four values: the four octets of an address, or one number in element 0.
@@ -43,11 +43,13 @@ struct ConfigField {
     std::size_t width;
     ConfigRule rule;
     ConfigScope scope = ConfigScope::Always;
-    std::optional<pargen::FieldId> key{};  // the key, or the first of an address's four keys
-    ConfigValues fallback{};        // used when a key is missing or not a decimal integer
+    // The key, or the first of an address's four keys. Its reading (a flag's rule, the value of
+    // a missing or unusable key) is the settings table's: pargen::image_number, image_flag.
+    std::optional<pargen::FieldId> key{};
+    ConfigValues file_value{};      // FileMarker: the value stored whenever ParGen.xml exists
     ConfigValues record_default{};  // the value Reset_Config_Record stores
     std::optional<pargen::FieldId> flag{};  // a gateway's enabling flag (255.255.255.255
-                                            // unless "1"); for DhcpFlags the flag of bit 1
+                                            // unless set); for DhcpFlags the flag of bit 1
     std::int64_t add = 0;           // added to a number before it is stored
     std::size_t max_units = 0;      // Text: most code units stored
 };

@@ -20,6 +20,24 @@ std::optional<FieldId> find_field_by_control(std::string_view control) {
 
 bool is_flag_kind(FieldKind kind) { return kind == FieldKind::Flag || kind == FieldKind::NumberFlag; }
 
+bool image_flag(FieldId id, std::optional<std::string_view> text) {
+    const FieldSpec& spec = id.spec();
+    const std::string_view raw = text.value_or(spec.missing_key);
+    if (spec.image.read == ImageRead::ExactlyOne) return raw == "1";
+    return normalized_text(spec, raw) == "1";
+}
+
+std::int64_t image_number(FieldId id, std::optional<std::string_view> text) {
+    const FieldSpec& spec = id.spec();
+    if (is_flag_kind(spec.kind) && spec.image.read != ImageRead::WholeNumber) {
+        return image_flag(id, text) ? 1 : 0;
+    }
+    if (text) {
+        if (const auto value = parse_whole_number(*text)) return *value;
+    }
+    return digits_value(image_fallback(spec)).value_or(0);
+}
+
 std::string normalized_text(const FieldSpec& spec, std::string_view raw) {
     switch (spec.kind) {
         case FieldKind::Text:
