@@ -1,4 +1,5 @@
 #include "pargen/gui/par_gen_dialog.h"
+#include "pargen/gui/single_line_validator.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,59 +73,17 @@ QString dropped_file(const QMimeData* data) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// Keeps a single-line field to one line of text and to its typing limit: a line break at the
-// end of a paste is left out, a text with a line break or other control character inside is
-// not taken, a paste over the limit is cut to it; `noted` hears why (an empty note when an
-// edit was taken whole). Texts the program sets (a loaded file) are taken as they are.
-class SingleLineValidator final : public QValidator {
-public:
-    using Noted = std::function<void(QLineEdit*, const MessageRef&)>;
-    SingleLineValidator(const pargen::TypingLimit* limit, QLineEdit* edit, const bool& program_sets, Noted noted)
-        : QValidator(edit), limit_(limit), edit_(edit), program_sets_(program_sets), noted_(std::move(noted)) {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            accepted_ = text;
-            given_.clear();
-        });
-    }
-    State validate(QString& input, int& cursor) const override {
-        // The control validates the text this validator gave it once more: that is no new edit.
-        if (program_sets_ || input == accepted_ || input == given_) return Acceptable;
-        const pargen::SingleLineEdit edit =
-            pargen::single_line_edit(limit_, accepted_.toStdU16String(), input.toStdU16String());
-        noted_(edit_, edit.note);
-        if (!edit.taken) return Invalid;
-        // An edit taken as it is keeps the cursor where the control put it: from the texts alone
-        // the place of an edit is ambiguous (selecting "1883" and typing "3" looks like deleting
-        // "188", which would put the cursor in front and turn a typed 38713 into 87133).
-        const QString kept = QString::fromStdU16String(edit.text);
-        if (kept != input) {
-            input = kept;
-            cursor = static_cast<int>(edit.cursor);
-        }
-        given_ = input;
-        return Acceptable;
-    }
-
-private:
-    const pargen::TypingLimit* limit_;
-    QLineEdit* edit_;
-    const bool& program_sets_;
-    Noted noted_;
-    QString accepted_;
-    mutable QString given_;
-};
-
 QString control_name(std::string_view name) { return QString::fromLatin1(name.data(), static_cast<int>(name.size())); }
 
 QLineEdit* make_edit(std::string_view name, int width, QWidget* parent, const bool& program_sets,
-                     SingleLineValidator::Noted noted) {
+                     gui::SingleLineValidator::Noted noted) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(control_name(name));
     edit->setFixedWidth(width);
     // No cut at the control's default 32767 characters: a field without a limit of its own
     // takes any length the file can hold.
     edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setValidator(new SingleLineValidator(pargen::typing_limit(name), edit, program_sets, std::move(noted)));
+    edit->setValidator(new gui::SingleLineValidator(pargen::typing_limit(name), edit, program_sets, std::move(noted)));
     return edit;
 }
 
