@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lang/message_table.h"
 #include "pargen/pargen_fields.h"
@@ -184,6 +185,31 @@ TEST(TParGenSettings, ControlValuesFollowTheFieldKindBothWays) {
         back.set_control_value(id, s.control_value(id));
         EXPECT_EQ(back.text(id), c.given_back);
     }
+}
+
+// How cfg2093 get --keys names a field: its row's caption (an octet with its place), its
+// panel's header and what it takes, in the table's language.
+TEST(ParGenFieldTable, DescriptionsNameTheRowThePanelAndTheValuesTaken) {
+    MessageTable messages;
+    messages.Default_Messages();
+    const auto texts = [&](const std::vector<MessageRef>& refs) {
+        std::vector<std::string> out;
+        for (const MessageRef& r : refs) out.push_back(messages.text(r));
+        return out;
+    };
+    const pargen::FieldDescription octet = pargen::describe_field(field("Ethernet_IP3"));
+    EXPECT_EQ(messages.text(octet.caption), messages[456] + " (octet 3)");
+    EXPECT_EQ(messages.text(octet.panel), "5. " + messages[pargen::panel_spec(pargen::PanelId::Ethernet).caption]);
+    EXPECT_EQ(octet.kind, "octet");
+    EXPECT_EQ(texts(octet.allowed), std::vector<std::string>{"0..255"});
+
+    const pargen::FieldDescription flag = pargen::describe_field(field("TLS_Enable"));
+    EXPECT_EQ(texts(flag.allowed), (std::vector<std::string>{"1", "0"}));
+    const pargen::FieldDescription choice = pargen::describe_field(field("Select_Device"));
+    EXPECT_EQ(choice.kind, "choice");
+    ASSERT_EQ(choice.allowed.size(), 3u);
+    EXPECT_EQ(messages.text(choice.allowed[0]), "Only Ethernet Cable ");
+    EXPECT_TRUE(pargen::describe_field(field("MQTT_Password")).secret);
 }
 
 }  // namespace
