@@ -50,9 +50,10 @@ void print_keys(std::ostream& out, bool json, const MessageTable& messages) {
                 << "], \"secret\": " << (d.secret ? "true" : "false") << "}";
         } else {
             std::vector<std::string> allowed;
-            for (const MessageRef& a : d.allowed) allowed.push_back("\"" + printable_text(messages.text(a)) + "\"");
-            out << d.key << "\t" << d.kind << (d.secret ? " (secret)" : "") << "\t" << panel << "\t" << caption
-                << "\t" << joined(allowed, ", ") << "\n";
+            for (const MessageRef& a : d.allowed)
+                allowed.push_back("\"" + printable_text(messages.text(a)) + "\"");
+            out << d.key << "\t" << d.kind << (d.secret ? " (secret)" : "") << "\t" << panel << "\t"
+                << caption << "\t" << joined(allowed, ", ") << "\n";
         }
     }
     if (json) out << "\n]\n";

@@ -159,7 +159,9 @@ void TFParGen::build_panels() {
         if (list == nullptr || (!f.items.empty() && f.items[0].message >= 0)) continue;
         for (const pargen::ChoiceItem& item : f.items) list->addItem(to_qstring(item.text));
     }
-    if (auto* port = control<QLineEdit>("E_EtherNetIP_TunnelPort")) port->setText(to_qstring(std::string(pargen::kEtherNetIpTunnelPort)));
+    if (auto* port = control<QLineEdit>("E_EtherNetIP_TunnelPort")) {
+        port->setText(to_qstring(std::string(pargen::kEtherNetIpTunnelPort)));
+    }
 
     // A layout pass runs after exactly these changes.
     for (const std::string_view name : pargen::kLayoutControls) {
@@ -501,8 +503,9 @@ void TFParGen::octet_group_edited(const std::array<QLineEdit*, 4>& group) {
 // of a check box, the item index of a list.
 TFParGen::Binding TFParGen::bind(pargen::FieldId field, QWidget* input) {
     if (auto* memo = qobject_cast<gui::ExactTextEdit*>(input)) {
-        return {field, [memo] { return ControlValue(to_utf8(memo->exact_text())); },
-                [memo](const ControlValue& v) { memo->set_exact_text(to_qstring(std::get<std::string>(v))); }};
+        return {
+            field, [memo] { return ControlValue(to_utf8(memo->exact_text())); },
+            [memo](const ControlValue& v) { memo->set_exact_text(to_qstring(std::get<std::string>(v))); }};
     }
     if (auto* edit = qobject_cast<QLineEdit*>(input)) {
         return {field, [edit] { return ControlValue(to_utf8(edit->text())); },
