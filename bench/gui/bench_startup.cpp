@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/startup.h"
+#include "common/program_folder_layout.h"
 #include "common/prompter.h"
 #include "offscreen_main.h"
 #include "shell/main_window.h"
@@ -36,9 +37,10 @@ public:
         std::string pattern = (fs::temp_directory_path() / "tessera-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
-        fs::create_directories(path_ / "LANGUAGE");
-        fs::create_directories(path_ / "PROJECTS" / "Line 1" / "bin");
-        std::ofstream lng(path_ / "LANGUAGE" / "English.lng", std::ios::binary);
+        const tessera::ProgramFolders folders = tessera::program_folders(path_);
+        fs::create_directories(folders.language);
+        fs::create_directories(folders.projects / "Line 1" / "bin");
+        std::ofstream lng(folders.language / "English.lng", std::ios::binary);
         lng << "[English]\r\n";
         char line[160];
         for (int i = 0; i < 5100; ++i) {
@@ -46,7 +48,7 @@ public:
                           "STR%04d = Text of entry %d, as long as a typical hint /#/ remark\r\n", i, i);
             lng << line;
         }
-        std::ofstream settings(path_ / "Tessera.xml", std::ios::binary);
+        std::ofstream settings(path_ / tessera::program_layout::kSettingsFile, std::ios::binary);
         settings << "<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj>"
                     "<lastlang><language>English</language></lastlang></Conf_Settings>";
     }
@@ -80,7 +82,7 @@ void BM_LanguageLoad(benchmark::State& bench) {
     tessera::MessageTable table;
     for (auto _ : bench) {
         std::string language = "English";
-        tessera::Load_Language(table, folder.path() / "LANGUAGE", language);
+        tessera::Load_Language(table, tessera::program_folders(folder.path()).language, language);
         benchmark::DoNotOptimize(table[5099]);
     }
     if (table[5099] != "Text of entry 5099, as long as a typical hint") std::abort();

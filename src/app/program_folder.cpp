@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 
 #ifdef _WIN32
@@ -68,7 +69,7 @@ ProgramFolderChoice choose_program_folder(const EnvironmentLookup& environment,
     if (!data.empty() && fs::is_directory(share, ec)) {
         choice.kind = ProgramFolderChoice::Kind::PerUser;
         choice.folder = data / kPerUserFolderName;
-        choice.shipped_language_folder = share / "LANGUAGE";
+        choice.shipped_language_folder = share / program_layout::kLanguageFolder;
         return choice;
     }
     choice.kind = ProgramFolderChoice::Kind::Portable;
@@ -121,9 +122,10 @@ void check_program_folder(const fs::path& folder) {
 void prepare_per_user_folder(const ProgramFolderChoice& choice) {
     if (choice.kind != ProgramFolderChoice::Kind::PerUser) return;
     (void)create_private_folders(choice.folder);
-    for (const char* sub : {"PROJECTS", "MASTER", "LANGUAGE"}) (void)create_private_folders(choice.folder / sub);
+    const ProgramFolders folders = program_folders(choice.folder);
+    for (const fs::path& sub : {folders.projects, folders.master, folders.language}) (void)create_private_folders(sub);
     if (!choice.shipped_language_folder) return;
-    install_missing_files(*choice.shipped_language_folder, choice.folder / "LANGUAGE");
+    install_missing_files(*choice.shipped_language_folder, folders.language);
 }
 
 fs::path executable_folder() {

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "common/atomic_file.h"
+#include "common/program_folder_layout.h"
 #include "common/text.h"
 #include "common/xml.h"
 
@@ -26,7 +27,7 @@ bool flag(pugi::xml_node root, const char* key) {
 }
 
 void add_value(pugi::xml_node group, const char* key, const std::string& text) {
-    xml::check_text(text, "Tessera.xml", key);
+    xml::check_text(text, program_layout::kSettingsFile, key);
     group.append_child(key).text().set(text.c_str());
 }
 
@@ -56,7 +57,7 @@ Settings read_settings_file(const fs::path& file) {
 
 Settings settings_from_text(std::string_view bytes) {
     pugi::xml_document doc;
-    if (xml::load_text(doc, bytes, "Tessera.xml")) return Settings{};
+    if (xml::load_text(doc, bytes, program_layout::kSettingsFile)) return Settings{};
     return settings_from_document(doc);
 }
 
@@ -71,7 +72,7 @@ std::string settings_to_xml(const Settings& s) {
     add_value(flags, "enable_update", s.Opt_Update ? "1" : "0");
     add_value(flags, "enable_jump_field_tables", s.Opt_Jump_Field ? "1" : "0");
     add_value(flags, "Double_Click_Auto_Size", s.Opt_Auto_Size ? "1" : "0");
-    xml::check_characters(doc, "Tessera.xml");
+    xml::check_characters(doc, program_layout::kSettingsFile);
     return xml::to_string(doc);
 }
 
@@ -79,7 +80,7 @@ void write_settings_file(const fs::path& file, const Settings& settings) {
     write_file_atomically(file, settings_to_xml(settings));
 }
 
-fs::path settings_file_path(const AppState& state) { return state.Program_Folder / "Tessera.xml"; }
+fs::path settings_file_path(const AppState& state) { return state.Program_Folder / program_layout::kSettingsFile; }
 
 void Save_Setting(const AppState& state) {
     write_settings_file(settings_file_path(state), state.settings);

@@ -6,6 +6,7 @@
 #include "common/atomic_file.h"
 #include "common/bounded_read.h"
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 
 namespace fs = std::filesystem;
@@ -15,8 +16,8 @@ namespace tessera {
 fs::path shipped_language_folder() {
     std::error_code ec;
     const fs::path exe = executable_folder();
-    for (const fs::path& folder : {installed_share_folder(exe) / "LANGUAGE",
-                                   exe.parent_path() / "share" / "tessera" / "LANGUAGE"}) {
+    for (const fs::path& folder : {installed_share_folder(exe) / program_layout::kLanguageFolder,
+                                   exe.parent_path() / "share" / "tessera" / program_layout::kLanguageFolder}) {
         if (fs::is_directory(folder, ec)) return folder;
     }
     return {};

@@ -7,6 +7,7 @@
 #include "app/project_store.h"
 #include "app/settings_file.h"
 #include "app/shipped_files.h"
+#include "common/program_folder_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,10 @@ void Form_Create(AppState& state, const fs::path& program_folder, const fs::path
 
     check_program_folder(program_folder);
     state.Program_Folder = program_folder;
-    state.Master_Folder = program_folder / "MASTER";
-    state.Projects_Folder = program_folder / "PROJECTS";
-    state.Language_Folder = program_folder / "LANGUAGE";
+    const ProgramFolders folders = program_folders(program_folder);
+    state.Master_Folder = folders.master;
+    state.Projects_Folder = folders.projects;
+    state.Language_Folder = folders.language;
     for (const fs::path& folder : {state.Master_Folder, state.Projects_Folder, state.Language_Folder}) {
         std::error_code ignored;
         fs::create_directory(folder, ignored);

@@ -8,6 +8,7 @@
 
 #include "common/atomic_file.h"
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 #include "common/text.h"
 #include "common/xml.h"
@@ -115,10 +116,10 @@ std::optional<UpdateOption> update_option_from_index(int item) {
     }
 }
 
-fs::path job_file_path(const fs::path& program_folder) { return program_folder / kJobFileName; }
+fs::path job_file_path(const fs::path& program_folder) { return program_folder / program_layout::kJobFile; }
 
 fs::path firmware_file(const fs::path& master_folder) {
-    return (master_folder / kFirmwareFileName).make_preferred();
+    return (master_folder / program_layout::kFirmwareFile).make_preferred();
 }
 
 std::string job_file_text(const UpdateJob& job) {
@@ -157,7 +158,7 @@ std::string job_file_text(const UpdateJob& job) {
                       job.read_back, true);
     }
 
-    xml::check_characters(doc, kJobFileName);
+    xml::check_characters(doc, program_layout::kJobFile);
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
     return out.str();

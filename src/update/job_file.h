@@ -21,9 +21,6 @@ struct UpdateJob {
     std::filesystem::path project_folder;  // holds bin/bank1.bin and bin/bank2.bin
 };
 
-inline constexpr const char* kJobFileName = "Ethernet_Update.xml";
-inline constexpr const char* kFirmwareFileName = "Fwimg2093.sim";
-
 // Where the job file lives: in the program folder, beside the updater.
 std::filesystem::path job_file_path(const std::filesystem::path& program_folder);
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "common/bounded_read.h"
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 #include "common/text.h"
 #include "mqtt_topics/split_ip_address.h"
@@ -78,7 +79,7 @@ LaunchOutcome hand_off_update(AppState& state, const std::string& ip_address, Up
 }
 
 MessageText updater_log_tail(const std::filesystem::path& program_folder, std::size_t max_lines) {
-    const std::filesystem::path log = program_folder / "Ethernet_Update.log";
+    const std::filesystem::path log = program_folder / program_layout::kUpdaterLog;
     std::string bytes;
     try {
         bytes = read_file_bytes(log);

@@ -8,6 +8,7 @@
 
 #include "app/program_folder.h"
 #include "command.h"
+#include "common/program_folder_layout.h"
 #include "project_argument.h"
 #include "common/paths.h"
 #include "common/project_error.h"
@@ -100,7 +101,7 @@ int run(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostrea
     job.ip_address = *a.ip;
     job.option = *option;
     job.read_back = read_back == "1";
-    job.master_folder = program_folder / "MASTER";
+    job.master_folder = program_folders(program_folder).master;
     job.project_folder = project;
     try {
         Compile_XML_Parameter_New_Boot(job, program_folder);

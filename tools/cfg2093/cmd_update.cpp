@@ -16,6 +16,7 @@
 #include "common/bounded_read.h"
 #include "common/clock.h"
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 #include "mqtt_topics/split_ip_address.h"
 #include "project/project_banks.h"
@@ -67,7 +68,7 @@ bool parse(const std::vector<std::string>& args, Arguments& out) {
 // The updater's own log, printed when it failed.
 void print_updater_log(const fs::path& program_folder, std::ostream& err) {
     try {
-        const std::string log = read_file_bytes(program_folder / "Ethernet_Update.log");
+        const std::string log = read_file_bytes(program_folder / program_layout::kUpdaterLog);
         if (!log.empty()) err << "updater log:\n" << log << (log.back() == '\n' ? "" : "\n");
     } catch (const ProjectError&) {
         // No log: the outcome line says what is known.
@@ -89,8 +90,9 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     AppState state;
     state.messages.Default_Messages();
     state.Program_Folder = resolve_program_folder();
-    state.Master_Folder = state.Program_Folder / "MASTER";
-    state.Projects_Folder = state.Program_Folder / "PROJECTS";
+    const ProgramFolders folders = program_folders(state.Program_Folder);
+    state.Master_Folder = folders.master;
+    state.Projects_Folder = folders.projects;
     fs::path project = fs::absolute(project_folder_argument(a.project_dir, "update", err)).lexically_normal();
     if (!project.has_filename() && project.has_parent_path()) project = project.parent_path();
     std::error_code ec;
@@ -135,7 +137,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     LaunchOutcome outcome;
     try {
         prepare_update(state, ip, option, a.read_back == "1");
-        out << "job: Ethernet_Update.xml written" << std::endl;
+        out << "job: " << program_layout::kJobFile << " written" << std::endl;
         outcome = Start_Program(updater_program_path(state.Program_Folder), {}, false, clock);
     } catch (const ProjectError& e) {
         err << "job: " << printable_text(e.what()) << "\n";

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 #include "common/staged_file_set.h"
 #include "common/text.h"
@@ -74,7 +75,7 @@ struct KindRule {
 };
 
 constexpr std::array<KindRule, 3> kKinds{{
-    {JobOperation::Kind::Firmware, "0x8000", "1", "1", "Fwimg2093.sim"},
+    {JobOperation::Kind::Firmware, "0x8000", "1", "1", program_layout::kFirmwareFile},
     {JobOperation::Kind::Bank1, "0x07000", "2", "0", "bank1.bin"},
     {JobOperation::Kind::Bank2, "0x80000", "2", "0", "bank2.bin"},
 }};
@@ -378,7 +379,7 @@ const char* operation_kind_name(JobOperation::Kind kind) {
 JobCheck check_job_text(std::string_view text) {
     JobCheck result;
     pugi::xml_document doc;
-    if (std::optional<MessageText> error = xml::load_text(doc, text, kJobFileName)) {
+    if (std::optional<MessageText> error = xml::load_text(doc, text, program_layout::kJobFile)) {
         result.problems.push_back(error->english());
         return result;
     }
@@ -391,11 +392,11 @@ JobCheck check_job_text(std::string_view text) {
             ++roots;
         } else if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
                    !trim(n.value()).empty()) {
-            checker.problem(kJobFileName, "holds text outside its document element");
+            checker.problem(program_layout::kJobFile, "holds text outside its document element");
         }
     }
     if (roots != 1 || std::string_view(root.name()) != "Ethernet_Update") {
-        checker.problem(kJobFileName, "expected one document element \"Ethernet_Update\"");
+        checker.problem(program_layout::kJobFile, "expected one document element \"Ethernet_Update\"");
     } else {
         CheckedJob job;
         checker.root(root, job);

@@ -18,6 +18,7 @@
 #include "common/atomic_file.h"
 #include "common/bounded_read.h"
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "common/project_error.h"
 #include "ethernet_update/job_file_check.h"
 #include "update/job_file.h"
@@ -101,7 +102,7 @@ int main(int argc, char** /*argv*/) {
         all += line + "\n";
     }
     try {
-        write_file_atomically(folder / "Ethernet_Update.log", all);
+        write_file_atomically(folder / program_layout::kUpdaterLog, all);
     } catch (const ProjectError& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return code == 0 ? 5 : code;
