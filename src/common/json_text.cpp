@@ -2,9 +2,17 @@
 
 #include <cstdio>
 
+#include "common/text.h"
+
 namespace tessera {
 
 void append_json_string(std::string& out, std::string_view text) {
+    // Bytes that are not UTF-8 become U+FFFD, so the string is always well-formed JSON.
+    std::string well_formed;
+    if (!is_valid_utf8(text)) {
+        well_formed = utf16_to_utf8(utf8_to_utf16(text));
+        text = well_formed;
+    }
     out += '"';
     for (const char c : text) {
         switch (c) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/json_text.h"
 #include "common/printable_text.h"
 #include "common/text.h"
 
@@ -104,6 +105,27 @@ TEST(PrintableText, ShowsControlsEscapedAndKeepsOrdinaryText) {
         {"back\\slash", "back\\slash"},
     };
     for (const auto& c : cases) EXPECT_EQ(printable_text(c.in), c.shown) << c.shown;
+}
+
+// Every JSON string the program writes (reports, the data map, cfg2093) is quoted by one
+// rule: short escapes where JSON has them, \u00xx for other controls, UTF-8 kept, and bytes
+// that are not UTF-8 replaced so a reader never meets malformed JSON.
+TEST(JsonText, QuotesEscapesAndReplacesBytesThatAreNotUtf8) {
+    const struct {
+        std::string in;
+        std::string json;
+    } cases[] = {
+        {"", "\"\""},
+        {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+        {"l1\r\nl2\tx", "\"l1\\r\\nl2\\tx\""},
+        {std::string("a\0b\x1f", 4), "\"a\\u0000b\\u001f\""},
+        {"Größe ✓ 😀 del\x7f", "\"Größe ✓ 😀 del\x7f\""},
+        {"bad\xff" "byte", "\"bad\xEF\xBF\xBD" "byte\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(json_quoted(c.in), c.json) << c.json;
+    std::string out = "[";
+    append_json_string(out, "x");
+    EXPECT_EQ(out, "[\"x\"");
 }
 
 TEST(XmlCharacters, TheFirstCharacterXml10CannotHoldIsFoundAndNamed) {

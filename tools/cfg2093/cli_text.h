@@ -5,12 +5,10 @@
 #include <chrono>
 #include <string>
 
+#include "common/json_text.h"        // json_quoted: every JSON string cfg2093 writes
 #include "common/printable_text.h"  // printable_text: a value shown with its control characters escaped
 
 namespace tessera::cli {
-
-// A JSON string literal of the value (bytes that are not UTF-8 replaced).
-std::string json_string(const std::string& value);
 
 // A whole or decimal number of seconds from 0.1 to `most` (as "2.5"), to the millisecond;
 // false for anything else, and out is left as it was.

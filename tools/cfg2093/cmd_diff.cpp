@@ -31,8 +31,8 @@ const char* table_name(TopicTableKind table) {
 
 std::string json_optional(const std::optional<std::string>& value, bool secret, bool show_secrets) {
     if (!value) return "null";
-    if (secret && !show_secrets && !value->empty()) return json_string(std::string(pargen::kSecretMask));
-    return json_string(*value);
+    if (secret && !show_secrets && !value->empty()) return json_quoted(std::string(pargen::kSecretMask));
+    return json_quoted(*value);
 }
 
 void print_json(std::ostream& out, const ProjectDiff& diff, const MessageTable& messages, bool show_secrets) {
@@ -46,11 +46,11 @@ void print_json(std::ostream& out, const ProjectDiff& diff, const MessageTable& 
         TParGenSettings b;
         a.set_text(c.field, c.old_text);
         b.set_text(c.field, c.new_text);
-        out << (i == 0 ? "\n  " : ",\n  ") << "{\"key\": " << json_string(d.key)
-            << ", \"caption\": " << json_string(messages.text(d.caption))
-            << ", \"panel\": " << json_string(messages.text(d.panel))
-            << ", \"old\": " << json_string(messages.text(pargen::shown_value(a, c.field, show_secrets)))
-            << ", \"new\": " << json_string(messages.text(pargen::shown_value(b, c.field, show_secrets))) << "}";
+        out << (i == 0 ? "\n  " : ",\n  ") << "{\"key\": " << json_quoted(d.key)
+            << ", \"caption\": " << json_quoted(messages.text(d.caption))
+            << ", \"panel\": " << json_quoted(messages.text(d.panel))
+            << ", \"old\": " << json_quoted(messages.text(pargen::shown_value(a, c.field, show_secrets)))
+            << ", \"new\": " << json_quoted(messages.text(pargen::shown_value(b, c.field, show_secrets))) << "}";
     }
     out << "],\n \"topic_rows\": [";
     for (std::size_t i = 0; i < diff.rows.size(); ++i) {
@@ -60,13 +60,13 @@ void print_json(std::ostream& out, const ProjectDiff& diff, const MessageTable& 
                              : c.moved                                 ? "moved"
                                                                        : "changed";
         out << (i == 0 ? "\n  " : ",\n  ") << "{\"table\": \"" << table_name(c.table) << "\", \"change\": \""
-            << change << "\", \"topic\": " << json_string(c.topic) << ", \"old_row\": " << c.old_row
+            << change << "\", \"topic\": " << json_quoted(c.topic) << ", \"old_row\": " << c.old_row
             << ", \"new_row\": " << c.new_row << ", \"cells\": [";
         for (std::size_t k = 0; k < c.cells.size(); ++k) {
             out << (k == 0 ? "" : ", ") << "{\"column\": \""
                 << topic_columns(c.table)[c.cells[k].column].attribute
-                << "\", \"old\": " << json_string(c.cells[k].old_text)
-                << ", \"new\": " << json_string(c.cells[k].new_text) << "}";
+                << "\", \"old\": " << json_quoted(c.cells[k].old_text)
+                << ", \"new\": " << json_quoted(c.cells[k].new_text) << "}";
         }
         out << "]}";
     }
@@ -74,7 +74,7 @@ void print_json(std::ostream& out, const ProjectDiff& diff, const MessageTable& 
     for (std::size_t i = 0; i < diff.image_fields.size(); ++i) {
         const ImageFieldChange& f = diff.image_fields[i];
         out << (i == 0 ? "\n  " : ",\n  ") << "{\"bank\": " << f.bank
-            << ", \"name\": " << json_string(f.name);
+            << ", \"name\": " << json_quoted(f.name);
         if (f.table) out << ", \"table\": \"" << table_name(*f.table) << "\", \"row\": " << f.row;
         out << ", \"old\": " << json_optional(f.old_value, f.secret, show_secrets)
             << ", \"new\": " << json_optional(f.new_value, f.secret, show_secrets) << "}";

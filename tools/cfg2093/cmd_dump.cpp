@@ -61,8 +61,8 @@ void print_text(std::ostream& out, int bank, std::size_t size, const std::vector
 void print_json(std::ostream& out, int bank, std::size_t size, const std::vector<DumpField>& fields) {
     out << "{\"bank\": " << bank << ", \"size\": " << size << ", \"fields\": [";
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        out << (i == 0 ? "\n  " : ",\n  ") << "{\"name\": " << json_string(fields[i].name)
-            << ", \"address\": " << fields[i].address << ", \"value\": " << json_string(fields[i].value) << "}";
+        out << (i == 0 ? "\n  " : ",\n  ") << "{\"name\": " << json_quoted(fields[i].name)
+            << ", \"address\": " << fields[i].address << ", \"value\": " << json_quoted(fields[i].value) << "}";
     }
     out << "\n]}\n";
 }

@@ -43,10 +43,10 @@ void print_keys(std::ostream& out, bool json, const MessageTable& messages) {
         const std::string panel = messages.text(d.panel);
         if (json) {
             std::vector<std::string> allowed;
-            for (const MessageRef& a : d.allowed) allowed.push_back(json_string(messages.text(a)));
-            out << (i == 0 ? "\n  " : ",\n  ") << "{\"key\": " << json_string(d.key)
-                << ", \"caption\": " << json_string(caption) << ", \"panel\": " << json_string(panel)
-                << ", \"kind\": " << json_string(d.kind) << ", \"allowed\": [" << joined(allowed, ", ")
+            for (const MessageRef& a : d.allowed) allowed.push_back(json_quoted(messages.text(a)));
+            out << (i == 0 ? "\n  " : ",\n  ") << "{\"key\": " << json_quoted(d.key)
+                << ", \"caption\": " << json_quoted(caption) << ", \"panel\": " << json_quoted(panel)
+                << ", \"kind\": " << json_quoted(d.kind) << ", \"allowed\": [" << joined(allowed, ", ")
                 << "], \"secret\": " << (d.secret ? "true" : "false") << "}";
         } else {
             std::vector<std::string> allowed;
@@ -106,7 +106,7 @@ int run_get(const std::vector<std::string>& command_args, std::ostream& out, std
         const std::string key(fields[i].spec().key);
         const std::string value = messages.text(pargen::shown_value(settings, fields[i], show_secrets));
         if (json)
-            out << (i == 0 ? "\n  " : ",\n  ") << json_string(key) << ": " << json_string(value);
+            out << (i == 0 ? "\n  " : ",\n  ") << json_quoted(key) << ": " << json_quoted(value);
         else
             out << key << "=" << printable_text(value) << "\n";
     }
