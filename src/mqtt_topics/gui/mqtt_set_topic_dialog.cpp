@@ -91,7 +91,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
                                     &TFMQTT_Set_Topic::Btn_CopyRowClick);
     btn_paste_row_ = make_row_button("Btn_PasteRow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
                                      &TFMQTT_Set_Topic::Btn_PasteRowClick);
-    edit_actions_ = new gui::TopicEditActions(*this, state_, prompter_);
+    edit_actions_ = new gui::TopicEditActions(*this, *pages_, state_, prompter_);
     tools_ = new gui::TopicEditorTools(*this, state_, prompter_);
     // Enter belongs to the grids; OK is a deliberate click (or Alt with its letter).
     Btn_OK()->setDefault(false);

@@ -45,7 +45,8 @@ QString keys_text(const QKeySequence& keys) { return keys.toString(QKeySequence:
 
 }  // namespace
 
-TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, AppState& state, Prompter& prompter)
+TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, QTabWidget& pages, AppState& state,
+                                   Prompter& prompter)
     : QObject(&dialog), dialog_(dialog), state_(state), prompter_(prompter) {
     TopicEditor& editor = dialog_.editor();
     for (const TopicTableKind kind : kKinds) {
@@ -91,9 +92,7 @@ TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, AppState& state, Pr
     row->addSpacing(8);
     row->addWidget(undo_);
     row->addWidget(redo_);
-    if (auto* pages = dialog_.findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
-        pages->setCornerWidget(corner, Qt::TopRightCorner);
-    }
+    pages.setCornerWidget(corner, Qt::TopRightCorner);
 
     const auto guarded = [this](void (TopicEditActions::*action)()) {
         return [this, action] { run_guarded(prompter_, state_.messages, [&] { (this->*action)(); }); };

@@ -11,6 +11,7 @@ class QLineEdit;
 class QMenu;
 class QPoint;
 class QPushButton;
+class QTabWidget;
 
 namespace tessera {
 
@@ -34,7 +35,8 @@ class GridClipboardKeys;
 class TopicEditActions final : public QObject {
     Q_OBJECT
 public:
-    TopicEditActions(TFMQTT_Set_Topic& dialog, AppState& state, Prompter& prompter);
+    // `pages` is the dialog's page control, whose tab row takes the buttons and the find field.
+    TopicEditActions(TFMQTT_Set_Topic& dialog, QTabWidget& pages, AppState& state, Prompter& prompter);
 
     void Set_Lang();
     void undo();
