@@ -24,9 +24,8 @@ private:
     MessageText message_;
 };
 
-// The messages of an error that is not one of ours: another exception's own words (%1, shown
-// as they stand), and a failure that has no words at all.
-inline constexpr int kSystemWordsMessage = 56;
+// The message of a failure that has no words at all (another exception's own words are shown
+// as they stand: kSystemWordsMessage).
 inline constexpr int kUnexpectedErrorMessage = 44;
 
 // The text of any exception: a ProjectError's messages, else the exception's own words.

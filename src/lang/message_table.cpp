@@ -43,7 +43,9 @@ const std::string& MessageTable::operator[](int index) const {
 }
 
 std::string MessageTable::text(const MessageRef& message) const {
-    return message.empty() ? std::string() : fill_in_message((*this)[message.index], message.arguments);
+    if (message.empty()) return std::string();
+    return fill_in_message((*this)[message.index],
+                           message.filled_arguments([this](const MessageRef& part) { return text(part); }));
 }
 
 std::string MessageTable::text(const MessageText& message) const {

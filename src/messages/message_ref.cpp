@@ -1,9 +1,11 @@
 #include "messages/message_ref.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "messages/message_defaults.h"
 #include "messages/message_fill_in.h"
+#include "messages/message_text.h"
 
 namespace tessera {
 
@@ -14,8 +16,15 @@ const char* english_default(int index) {
     return found != given.end() && found->index == index ? found->text : " ";
 }
 
+MessageRef MessageRef::with(int place, const MessageText& text) && {
+    places.push_back(MessagePlace{place, text.parts});
+    return std::move(*this);
+}
+
 std::string MessageRef::english() const {
-    return empty() ? std::string() : fill_in_message(english_default(index), arguments);
+    if (empty()) return std::string();
+    return fill_in_message(english_default(index),
+                           filled_arguments([](const MessageRef& part) { return part.english(); }));
 }
 
 }  // namespace tessera
