@@ -27,8 +27,9 @@ void BM_DataMapWithTexts(benchmark::State& state) {
     messages.Default_Messages();
     for (auto _ : state) {
         const tessera::DataMap map = tessera::build_data_map(tables, tessera::ExchangedBytes{});
-        benchmark::DoNotOptimize(tessera::data_map_warnings(map, messages));
-        benchmark::DoNotOptimize(tessera::data_map_notes(map, messages));
+        for (const auto* lines : {&tessera::data_map_warnings, &tessera::data_map_notes}) {
+            for (const tessera::MessageText& line : (*lines)(map)) benchmark::DoNotOptimize(messages.text(line));
+        }
     }
 }
 BENCHMARK(BM_DataMapWithTexts)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "lang/message_table.h"
 #include "mqtt_topics/topic_csv_import.h"
 
 namespace {
@@ -25,11 +24,9 @@ std::string many_columns(std::size_t columns) {
 }
 
 void BM_ImportCsvWithManyColumns(benchmark::State& bench) {
-    MessageTable messages;
-    messages.Default_Messages();
     const std::string file = many_columns(static_cast<std::size_t>(bench.range(0)));
     for (auto _ : bench) {
-        const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish, messages);
+        const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish);
         if (read.ok()) std::abort();  // far more columns than a table has
         benchmark::DoNotOptimize(read.errors.size());
     }
@@ -46,8 +43,6 @@ BENCHMARK(BM_ImportCsvWithManyColumns)
 
 // A full table of 1024 rows with every column filled, as an export writes it.
 void BM_ImportFullTable(benchmark::State& bench) {
-    MessageTable messages;
-    messages.Default_Messages();
     TopicTable table(TopicTableKind::Publish);
     for (int r = 0; r < 1024; ++r) {
         TopicRow row = table.empty_row();
@@ -62,7 +57,7 @@ void BM_ImportFullTable(benchmark::State& bench) {
     }
     const std::string file = topic_csv_text(table);
     for (auto _ : bench) {
-        const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish, messages);
+        const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish);
         if (!read.ok()) std::abort();
         benchmark::DoNotOptimize(read.table.row_count());
     }

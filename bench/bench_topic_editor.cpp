@@ -11,7 +11,6 @@
 
 #include "bench_fixtures.h"
 #include "common/prompter.h"
-#include "lang/message_table.h"
 #include "mqtt_topics/topic_editor.h"
 #include "mqtt_topics/topic_file.h"
 
@@ -19,11 +18,12 @@ namespace {
 
 using namespace tessera;
 
-class NoQuestions final : public Prompter {
+class NoQuestions final : public MessagePrompter {
 public:
-    void error(const std::string&) override { std::abort(); }  // every row must pass
-    void warning(const std::string&) override {}
-    bool question(const std::string&) override { std::abort(); }
+    void error(const MessageText&) override { std::abort(); }  // every row must pass
+    void warning(const MessageText&) override {}
+    bool question(const MessageText&) override { std::abort(); }
+    bool question_default_no(const MessageText&) override { std::abort(); }
 };
 
 TopicTables full_tables() {
@@ -62,13 +62,11 @@ struct FullTablesEditor {
     bench::ScratchFolder folder;
     std::filesystem::path file = folder.path() / "MQTT_Set_Topic.xml";
     TopicEditor editor;
-    MessageTable messages;
     NoQuestions prompter;
 
     FullTablesEditor() {
         save_topic_file(file, full_tables());
         if (!editor.open(file).empty()) std::abort();
-        messages.Default_Messages();
     }
 };
 
@@ -84,8 +82,8 @@ BENCHMARK(BM_OpenFullTables)->Unit(benchmark::kMillisecond);
 void BM_CheckAndSaveFullTables(benchmark::State& bench) {
     FullTablesEditor setup;
     for (auto _ : bench) {
-        if (!setup.editor.confirm(setup.messages, setup.prompter)) std::abort();
-        if (!setup.editor.save(setup.file, setup.messages, setup.prompter)) std::abort();
+        if (!setup.editor.confirm(setup.prompter)) std::abort();
+        if (!setup.editor.save(setup.file, setup.prompter)) std::abort();
     }
 }
 BENCHMARK(BM_CheckAndSaveFullTables)->Unit(benchmark::kMillisecond);
@@ -94,7 +92,7 @@ BENCHMARK(BM_CheckAndSaveFullTables)->Unit(benchmark::kMillisecond);
 void BM_CheckFullTables(benchmark::State& bench) {
     FullTablesEditor setup;
     for (auto _ : bench) {
-        if (!setup.editor.confirm(setup.messages, setup.prompter)) std::abort();
+        if (!setup.editor.confirm(setup.prompter)) std::abort();
     }
 }
 BENCHMARK(BM_CheckFullTables)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,6 @@
 #include <unordered_map>
 
 #include "common/text.h"
-#include "messages/message_fill_in.h"
-#include "lang/message_table.h"
 
 namespace tessera {
 
@@ -78,9 +76,8 @@ int syntax_message(TopicSyntax problem) {
     return -1;
 }
 
-std::string tag_of(TopicTableKind kind, const MessageTable& messages) {
-    return messages[kind == TopicTableKind::Publish ? data_map_message::kPublishTag
-                                                     : data_map_message::kSubscribeTag];
+MessageText tag_of(TopicTableKind kind) {
+    return MessageText(kind == TopicTableKind::Publish ? data_map_message::kPublishTag : data_map_message::kSubscribeTag);
 }
 
 std::vector<const MappedRow*> rows_by_number(const AreaMap& area) {
@@ -91,11 +88,16 @@ std::vector<const MappedRow*> rows_by_number(const AreaMap& area) {
     return index;
 }
 
-std::string range_line(int message, const AreaMap& area, const MappedRow& r, std::int64_t limit,
-                       const MessageTable& messages) {
-    return fill_in_message(messages[message],
-                           {tag_of(area.kind, messages), std::to_string(r.row), one_line(r.topic),
-                            std::to_string(r.start), std::to_string(r.end - 1), std::to_string(limit)});
+// A line of the map: the table's tag in place %1, then the words.
+MessageText map_line(int message, TopicTableKind kind, std::vector<std::string> words) {
+    words.insert(words.begin(), std::string());
+    return MessageRef{message, std::move(words)}.with(1, tag_of(kind));
+}
+
+MessageText range_line(int message, const AreaMap& area, const MappedRow& r, std::int64_t limit) {
+    return map_line(message, area.kind,
+                    {std::to_string(r.row), one_line(r.topic), std::to_string(r.start), std::to_string(r.end - 1),
+                     std::to_string(limit)});
 }
 
 }  // namespace
@@ -173,70 +175,67 @@ std::vector<bool> rows_with_warnings(const AreaMap& area) {
     return flags;
 }
 
-std::vector<MapFinding> area_map_findings(const AreaMap& area, const MessageTable& messages) {
+std::vector<MapFinding> area_map_findings(const AreaMap& area) {
     std::vector<MapFinding> out;
     const auto index = rows_by_number(area);
     for (const std::size_t row : area.past_area) {
-        out.push_back({row, true, range_line(data_map_message::kPastArea, area, *index[row], area.area - 1, messages)});
+        out.push_back({row, true, range_line(data_map_message::kPastArea, area, *index[row], area.area - 1)});
     }
     for (const ByteOverlap& o : area.overlaps) {
         out.push_back({o.first_row, true,
-                       fill_in_message(messages[data_map_message::kOverlap],
-                                       {tag_of(area.kind, messages), std::to_string(o.first_row),
-                                        one_line(index[o.first_row]->topic), std::to_string(o.second_row),
-                                        one_line(index[o.second_row]->topic), std::to_string(o.start),
-                                        std::to_string(o.end - 1)})});
+                       map_line(data_map_message::kOverlap, area.kind,
+                                {std::to_string(o.first_row), one_line(index[o.first_row]->topic),
+                                 std::to_string(o.second_row), one_line(index[o.second_row]->topic),
+                                 std::to_string(o.start), std::to_string(o.end - 1)})});
     }
     for (const DuplicateTopic& d : area.duplicates) {
         out.push_back({d.row, true,
-                       fill_in_message(messages[data_map_message::kSameTopic],
-                                       {tag_of(area.kind, messages), std::to_string(d.first_row),
-                                        std::to_string(d.row), shown_topic(d.topic)})});
+                       map_line(data_map_message::kSameTopic, area.kind,
+                                {std::to_string(d.first_row), std::to_string(d.row), shown_topic(d.topic)})});
     }
     for (const RefusedTopic& t : area.refused_topics) {
         out.push_back(
             {t.row, true,
-             fill_in_message(messages[syntax_message(t.problem)],
-                             {tag_of(area.kind, messages), std::to_string(t.row), shown_topic(t.topic)})});
+             map_line(syntax_message(t.problem), area.kind, {std::to_string(t.row), shown_topic(t.topic)})});
     }
     for (const std::size_t row : area.outside_exchanged) {
         out.push_back(
-            {row, false, range_line(data_map_message::kOutsideExchanged, area, *index[row], area.exchanged, messages)});
+            {row, false, range_line(data_map_message::kOutsideExchanged, area, *index[row], area.exchanged)});
     }
     for (const UnmappedRow& u : area.not_mapped) {
         out.push_back({u.row, false,
-                       fill_in_message(messages[data_map_message::kNotMapped],
-                                       {tag_of(area.kind, messages), std::to_string(u.row), one_line(u.topic),
-                                        one_line(u.position), one_line(u.dimension)})});
+                       map_line(data_map_message::kNotMapped, area.kind,
+                                {std::to_string(u.row), one_line(u.topic), one_line(u.position),
+                                 one_line(u.dimension)})});
     }
     return out;
 }
 
-std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages) {
-    std::vector<std::string> lines;
-    for (MapFinding& f : area_map_findings(area, messages)) {
+std::vector<MessageText> area_map_warnings(const AreaMap& area) {
+    std::vector<MessageText> lines;
+    for (MapFinding& f : area_map_findings(area)) {
         if (f.warning) lines.push_back(std::move(f.text));
     }
     return lines;
 }
 
-std::vector<std::string> area_map_notes(const AreaMap& area, const MessageTable& messages) {
-    std::vector<std::string> lines;
-    for (MapFinding& f : area_map_findings(area, messages)) {
+std::vector<MessageText> area_map_notes(const AreaMap& area) {
+    std::vector<MessageText> lines;
+    for (MapFinding& f : area_map_findings(area)) {
         if (!f.warning) lines.push_back(std::move(f.text));
     }
     return lines;
 }
 
-std::vector<std::string> data_map_warnings(const DataMap& map, const MessageTable& messages) {
-    std::vector<std::string> lines = area_map_warnings(map.publish, messages);
-    for (std::string& line : area_map_warnings(map.subscribe, messages)) lines.push_back(std::move(line));
+std::vector<MessageText> data_map_warnings(const DataMap& map) {
+    std::vector<MessageText> lines = area_map_warnings(map.publish);
+    for (MessageText& line : area_map_warnings(map.subscribe)) lines.push_back(std::move(line));
     return lines;
 }
 
-std::vector<std::string> data_map_notes(const DataMap& map, const MessageTable& messages) {
-    std::vector<std::string> lines = area_map_notes(map.publish, messages);
-    for (std::string& line : area_map_notes(map.subscribe, messages)) lines.push_back(std::move(line));
+std::vector<MessageText> data_map_notes(const DataMap& map) {
+    std::vector<MessageText> lines = area_map_notes(map.publish);
+    for (MessageText& line : area_map_notes(map.subscribe)) lines.push_back(std::move(line));
     return lines;
 }
 

@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/message_ref.h"
+#include "messages/message_text.h"
 #include "mqtt_topics/topic_syntax.h"
 #include "mqtt_topics/topic_table.h"
 #include "pargen/pargen_fields.h"
 
 namespace tessera {
 
-class MessageTable;
 
 // The data map: which bytes of the converter's data areas each topic row reads (publish, from
 // the input area) or writes (subscribe, into the output area), and what is wrong with them.
@@ -133,14 +132,14 @@ std::vector<bool> rows_with_warnings(const AreaMap& area);
 struct MapFinding {
     std::size_t row = 0;  // the row it is about (of an overlap the first row, of a topic twice the later)
     bool warning = false;
-    std::string text;
+    MessageText text;
 };
 // All findings of an area: warnings, then notes, in the order described above.
-std::vector<MapFinding> area_map_findings(const AreaMap& area, const MessageTable& messages);
-std::vector<std::string> data_map_warnings(const DataMap& map, const MessageTable& messages);
-std::vector<std::string> data_map_notes(const DataMap& map, const MessageTable& messages);
-std::vector<std::string> area_map_warnings(const AreaMap& area, const MessageTable& messages);
-std::vector<std::string> area_map_notes(const AreaMap& area, const MessageTable& messages);
+std::vector<MapFinding> area_map_findings(const AreaMap& area);
+std::vector<MessageText> data_map_warnings(const DataMap& map);
+std::vector<MessageText> data_map_notes(const DataMap& map);
+std::vector<MessageText> area_map_warnings(const AreaMap& area);
+std::vector<MessageText> area_map_notes(const AreaMap& area);
 
 // Message-table indexes of the map's texts.
 namespace data_map_message {

@@ -6,8 +6,6 @@
 
 #include "common/prompter.h"
 #include "common/text.h"
-#include "lang/message_table.h"
-#include "messages/message_fill_in.h"
 #include "mqtt_topics/topic_table.h"
 #include "mqtt_topics/topic_values.h"
 
@@ -39,9 +37,9 @@ constexpr std::size_t kListedCells = 10;
 constexpr int kMoreCells = 1166;  // "... and %1 more"
 
 // The column as the user sees it named: its header caption, else its field name.
-const std::string& column_caption(const GridModel& grid, std::size_t column) {
-    const std::string& caption = grid.cell(0, column);
-    return caption.empty() ? grid.column(column).name : caption;
+MessageText column_caption(const GridModel& grid, std::size_t column) {
+    const GridColumn& look = grid.column(column);
+    return look.header_message >= 0 ? MessageText(look.header_message) : MessageText(words_as_they_stand(look.name));
 }
 
 }  // namespace
@@ -112,7 +110,7 @@ std::vector<std::vector<std::string>> parse_tab_separated(std::string_view text)
 }
 
 GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view text,
-                                  const MessageTable& messages, Prompter& prompter) {
+                                  MessagePrompter& prompter) {
     if (at.row < 1 || at.row > grid.last_row() || at.column >= grid.column_count()) {
         throw std::out_of_range("paste outside the data cells");
     }
@@ -124,16 +122,16 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
     std::size_t width = 0;
     for (const auto& row : block) width = std::max(width, row.size());
     if (at.row + block.size() - 1 > grid.last_row()) {
-        prompter.error(messages[grid_clipboard_message::kPastLastRow]);
+        prompter.error(MessageText(grid_clipboard_message::kPastLastRow));
         return GridPasteOutcome::Refused;
     }
     if (first_shown + width > shown.size()) {
-        prompter.error(messages[grid_clipboard_message::kPastLastColumn]);
+        prompter.error(MessageText(grid_clipboard_message::kPastLastColumn));
         return GridPasteOutcome::Refused;
     }
     // Each cell takes what its editor could produce; a single refused cell refuses the paste.
     std::vector<std::vector<std::string>> values = block;
-    std::vector<std::string> refusals;
+    std::vector<MessageText> refusals;
     for (std::size_t r = 0; r < block.size(); ++r) {
         for (std::size_t c = 0; c < block[r].size(); ++c) {
             const std::size_t column = shown[first_shown + c];
@@ -142,18 +140,17 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
                 values[r][c] = std::move(*value);
                 continue;
             }
-            refusals.push_back(fill_in_message(
-                messages[cell_value_message::kAtCell],
-                {std::to_string(at.row + r), column_caption(grid, column),
-                 fill_in_message(messages[refused_cell_value_message(rule)], {block[r][c]})}));
+            refusals.push_back(MessageRef{cell_value_message::kAtCell, {std::to_string(at.row + r)}}
+                                   .with(2, column_caption(grid, column))
+                                   .with(3, MessageText(refused_cell_value_message(rule), {block[r][c]})));
         }
     }
     if (!refusals.empty()) {
-        std::string text = messages[cell_value_message::kNotPasted];
-        for (std::size_t i = 0; i < refusals.size() && i < kListedCells; ++i) text += "\n" + refusals[i];
+        MessageText text(cell_value_message::kNotPasted);
+        const MessageText line_break(words_as_they_stand("\n"));
+        for (std::size_t i = 0; i < refusals.size() && i < kListedCells; ++i) text += line_break + refusals[i];
         if (refusals.size() > kListedCells) {
-            text += "\n" +
-                    fill_in_message(messages[kMoreCells], {std::to_string(refusals.size() - kListedCells)});
+            text += line_break + MessageText(kMoreCells, {std::to_string(refusals.size() - kListedCells)});
         }
         prompter.error(text);
         return GridPasteOutcome::Refused;
@@ -164,7 +161,7 @@ GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view
             overwrites = holds_data(grid, at.row + r, shown[first_shown + c]);
         }
     }
-    if (overwrites && !prompter.question_default_no(messages[1100])) return GridPasteOutcome::Declined;
+    if (overwrites && !prompter.question_default_no(MessageText(1100))) return GridPasteOutcome::Declined;
     for (std::size_t r = 0; r < block.size(); ++r) {
         for (std::size_t c = 0; c < block[r].size(); ++c) {
             grid.set_cell(at.row + r, shown[first_shown + c], std::move(values[r][c]));

@@ -10,8 +10,7 @@
 
 namespace tessera {
 
-class MessageTable;
-class Prompter;
+class MessagePrompter;
 
 // The system clipboard of the editing grids: blocks of cells as tab-separated text, what
 // spreadsheets copy and paste. Rows end with CR LF; a cell holding a tab, a line break or a
@@ -48,7 +47,7 @@ enum class GridPasteOutcome {
 // already holds data (more than blanks; a check box only when ticked), question 1100 is asked
 // once for the whole paste.
 GridPasteOutcome Grid_Paste_Block(GridModel& grid, GridCell at, std::string_view text,
-                                  const MessageTable& messages, Prompter& prompter);
+                                  MessagePrompter& prompter);
 
 namespace grid_clipboard_message {
 inline constexpr int kPastLastRow = 1188;

@@ -5,7 +5,6 @@
 
 #include "common/prompter.h"
 #include "common/text.h"
-#include "lang/message_table.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {
@@ -47,18 +46,17 @@ void Grid_Copy_Row(const GridModel& grid, std::size_t row, std::vector<std::stri
 }
 
 bool Grid_Paste_Row(GridModel& grid, std::size_t row, bool copied,
-                    const std::vector<std::string>& row_clipboard, const MessageTable& messages,
-                    Prompter& prompter) {
+                    const std::vector<std::string>& row_clipboard, MessagePrompter& prompter) {
     check_data_row(grid, row);
     if (!copied) {
-        prompter.error(messages[1102]);
+        prompter.error(MessageText(1102));
         return false;
     }
     if (row_clipboard.size() != grid.column_count() - 1) {
-        prompter.error(messages[1101]);
+        prompter.error(MessageText(1101));
         return false;
     }
-    if (row_is_used(grid, row) && !prompter.question_default_no(messages[1100])) return false;
+    if (row_is_used(grid, row) && !prompter.question_default_no(MessageText(1100))) return false;
     for (std::size_t c = 1; c < grid.column_count(); ++c) grid.set_cell(row, c, row_clipboard[c - 1]);
     return true;
 }

@@ -11,8 +11,7 @@
 
 namespace tessera {
 
-class MessageTable;
-class Prompter;
+class MessagePrompter;
 
 // The row routines every table editor uses on its grids. They work on data rows (1 to
 // last_row()) and on every data column, hidden ones included; column 0, the row number, never
@@ -34,8 +33,7 @@ void Grid_Copy_Row(const GridModel& grid, std::size_t row, std::vector<std::stri
 // size is not the grid's number of data columns; asks question 1100 before overwriting a used
 // row (row_is_used). Returns true when the row was written; a refused paste changes nothing.
 bool Grid_Paste_Row(GridModel& grid, std::size_t row, bool copied,
-                    const std::vector<std::string>& row_clipboard, const MessageTable& messages,
-                    Prompter& prompter);
+                    const std::vector<std::string>& row_clipboard, MessagePrompter& prompter);
 
 // A row counts as used for pasting when a data cell of a column that is not a check box holds
 // more than blanks; ticks alone (or "N") leave a row free.

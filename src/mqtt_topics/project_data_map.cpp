@@ -4,7 +4,6 @@
 
 #include "common/project_error.h"
 #include "common/project_files.h"
-#include "lang/message_table.h"
 #include "mqtt_topics/topic_file.h"
 #include "pargen/pargen_file.h"
 
@@ -23,10 +22,8 @@ std::size_t write_data_map_warnings(const std::filesystem::path& project_folder,
     std::vector<std::string> lines;
     try {
         const ProjectDataMap project = load_project_data_map(project_folder);
-        MessageTable messages;
-        messages.Default_Messages();
-        for (const MessageText& problem : project.problems) lines.push_back(messages.text(problem));
-        for (std::string& line : data_map_warnings(project.map, messages)) lines.push_back(std::move(line));
+        for (const MessageText& problem : project.problems) lines.push_back(problem.english());
+        for (const MessageText& line : data_map_warnings(project.map)) lines.push_back(line.english());
     } catch (const ProjectError& e) {
         lines.push_back(e.what());
     }
@@ -39,14 +36,11 @@ std::size_t write_data_map_warnings(const std::filesystem::path& project_folder,
     return lines.size();
 }
 
-std::size_t data_map_warning_count(const DataMap& map, const MessageTable& messages) {
-    return data_map_warnings(map, messages).size();
-}
+std::size_t data_map_warning_count(const DataMap& map) { return data_map_warnings(map).size(); }
 
-std::size_t project_data_map_warning_count(const std::filesystem::path& project_folder,
-                                           const MessageTable& messages) {
+std::size_t project_data_map_warning_count(const std::filesystem::path& project_folder) {
     try {
-        return data_map_warning_count(load_project_data_map(project_folder).map, messages);
+        return data_map_warning_count(load_project_data_map(project_folder).map);
     } catch (const ProjectError&) {
         return 0;
     }

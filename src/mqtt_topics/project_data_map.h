@@ -29,10 +29,9 @@ std::size_t write_data_map_warnings(const std::filesystem::path& project_folder,
 
 // How many warnings the map lists (data_map_warnings, whatever kinds it holds): the count the
 // topic editor shows in its button panel and the update dialog before Execute.
-std::size_t data_map_warning_count(const DataMap& map, const MessageTable& messages);
+std::size_t data_map_warning_count(const DataMap& map);
 // The count of a project folder's map; 0 when its files cannot be read (the update's own steps
 // report those).
-std::size_t project_data_map_warning_count(const std::filesystem::path& project_folder,
-                                           const MessageTable& messages);
+std::size_t project_data_map_warning_count(const std::filesystem::path& project_folder);
 
 }  // namespace tessera

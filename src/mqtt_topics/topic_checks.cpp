@@ -4,7 +4,6 @@
 
 #include "common/project_files.h"
 #include "common/text.h"
-#include "lang/message_table.h"
 #include "mqtt_topics/topic_file.h"
 
 namespace tessera {
@@ -67,9 +66,11 @@ bool Error_In_Topic_Template(std::string_view template_text) {
     return std::count(template_text.begin(), template_text.end(), '$') % 2 != 0;
 }
 
-std::string TopicCheckResult::text(const MessageTable& messages) const {
+MessageText TopicCheckResult::text() const {
     if (ok()) return {};
-    return messages[751] + std::to_string(row) + messages[message] + suffix;
+    MessageText text = MessageText(751) + MessageText(words_as_they_stand(std::to_string(row))) + MessageText(message);
+    if (!suffix.empty()) text += MessageText(words_as_they_stand(suffix));
+    return text;
 }
 
 std::vector<TopicCheckResult> check_topic_row_failures(const TopicTable& table, std::size_t index) {
@@ -145,25 +146,23 @@ TopicCheckResult Check_Topic_Tables(const TopicTables& tables) {
     return {};
 }
 
-TopicFileCheck check_topic_file(const std::filesystem::path& topic_file,
-                                const MessageTable& messages) {
+TopicFileCheck check_topic_file(const std::filesystem::path& topic_file) {
     const TopicFileLoad loaded = load_topic_file(topic_file);
     if (!loaded.problems.empty()) {
         TopicFileCheck check{TopicFileCheck::Status::Unreadable, {}};
         for (const MessageText& problem : loaded.problems) {
-            if (!check.text.empty()) check.text += "\n";
-            check.text += messages.text(problem);
+            if (!check.text.empty()) check.text += MessageText(words_as_they_stand("\n"));
+            check.text += problem;
         }
         return check;
     }
     const TopicCheckResult result = Check_Topic_Tables(loaded.tables);
     if (result.ok()) return {};
-    return {TopicFileCheck::Status::Failed, result.text(messages)};
+    return {TopicFileCheck::Status::Failed, result.text()};
 }
 
-TopicFileCheck check_project_topics(const std::filesystem::path& project_folder,
-                                    const MessageTable& messages) {
-    return check_topic_file(project_files(project_folder).topics, messages);
+TopicFileCheck check_project_topics(const std::filesystem::path& project_folder) {
+    return check_topic_file(project_files(project_folder).topics);
 }
 
 }  // namespace tessera

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_text.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {
-
-class MessageTable;
 
 // The checks the topic editor runs when the user confirms with OK (its Controllo_dati), as
 // plain functions of the tables, usable without widgets (the editor, cfg2093 check, imports).
@@ -56,7 +55,7 @@ struct TopicCheckResult {
     // The text of the error box: message 751 "Error row ", the row number, the check's message
     // and the suffix, without separators ("Error row 3!! [MQTT Publish] Position must be
     // beetween 0 and 1439").
-    std::string text(const MessageTable& messages) const;
+    MessageText text() const;
 
     bool operator==(const TopicCheckResult&) const = default;
 };
@@ -79,13 +78,11 @@ struct TopicFileCheck {
     enum class Status { Passed, Failed, Unreadable };
     Status status = Status::Passed;
     // Failed: the error box's text; Unreadable: the problems met while reading, one a line.
-    std::string text;
+    MessageText text;
 };
-TopicFileCheck check_topic_file(const std::filesystem::path& topic_file,
-                                const MessageTable& messages);
+TopicFileCheck check_topic_file(const std::filesystem::path& topic_file);
 // The same for the topic file of a project folder.
-TopicFileCheck check_project_topics(const std::filesystem::path& project_folder,
-                                    const MessageTable& messages);
+TopicFileCheck check_project_topics(const std::filesystem::path& project_folder);
 
 // Message-table indexes of the checks added to the editor's own.
 namespace topic_check_message {

@@ -5,8 +5,6 @@
 
 #include "common/printable_text.h"
 #include "common/text.h"
-#include "messages/message_fill_in.h"
-#include "lang/message_table.h"
 #include "mqtt_topics/topic_values.h"
 
 namespace tessera {
@@ -171,7 +169,7 @@ void append_field(std::string& out, std::string_view field, bool safe_for_spread
 
 class Reader {
 public:
-    Reader(TopicTableKind kind, const MessageTable& messages) : messages_(messages), result_{TopicTable(kind), {}, {}} {}
+    explicit Reader(TopicTableKind kind) : result_{TopicTable(kind), {}, {}} {}
 
     TopicCsvRead read(std::string_view bytes) {
         // A spreadsheet's "Unicode text": one error for the file, not one per line of NULs.
@@ -200,10 +198,10 @@ public:
 
 private:
     void error(std::size_t line, std::string column, int message) {
-        result_.errors.push_back({line, std::move(column), messages_[message]});
+        result_.errors.push_back({line, std::move(column), MessageText(message)});
     }
     void error(std::size_t line, std::string column, int message, std::string argument) {
-        result_.errors.push_back({line, std::move(column), fill_in_message(messages_[message], {std::move(argument)})});
+        result_.errors.push_back({line, std::move(column), MessageText(message, {std::move(argument)})});
     }
 
     std::string header_name(std::size_t field) const {
@@ -281,7 +279,6 @@ private:
         result_.row_lines.push_back(record.line);
     }
 
-    const MessageTable& messages_;
     TopicCsvRead result_;
     std::vector<std::string> header_;                // the column name of each field
     std::vector<std::optional<std::size_t>> target_;  // the table column of each field
@@ -341,28 +338,27 @@ TopicCsvLeftOut topic_csv_left_out(const TopicTable& table) {
     return left_out;
 }
 
-std::string topic_csv_left_out_text(TopicTableKind kind, const TopicCsvLeftOut& left_out,
-                                    const MessageTable& messages) {
+MessageText topic_csv_left_out_text(TopicTableKind kind, const TopicCsvLeftOut& left_out) {
     if (left_out.rows == 0) return {};
     const int tag = kind == TopicTableKind::Publish ? 1155 : 1156;  // "[MQTT Publish]", "[MQTT Subscribe]"
-    return fill_in_message(messages[topic_csv_message::kLeftOut],
-                           {messages[tag], std::to_string(left_out.rows), std::to_string(left_out.end_row)});
+    return MessageRef{topic_csv_message::kLeftOut, {"", std::to_string(left_out.rows), std::to_string(left_out.end_row)}}
+        .with(1, MessageText(tag));
 }
 
-TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages) {
-    TopicCsvRead result = Reader(kind, messages).read(bytes);
+TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind) {
+    TopicCsvRead result = Reader(kind).read(bytes);
     std::stable_sort(result.errors.begin(), result.errors.end(),
                      [](const TopicCsvError& a, const TopicCsvError& b) { return a.line < b.line; });
     return result;
 }
 
-std::string topic_csv_error_text(const TopicCsvError& error, const MessageTable& messages) {
+MessageText topic_csv_error_text(const TopicCsvError& error) {
     if (error.column.empty()) {
-        return fill_in_message(messages[topic_csv_message::kErrorAtLine], {std::to_string(error.line), error.message});
+        return MessageRef{topic_csv_message::kErrorAtLine, {std::to_string(error.line)}}.with(2, error.message);
     }
     // An unknown column's name is the file's text: shown with its control characters escaped.
-    return fill_in_message(messages[topic_csv_message::kErrorAtColumn],
-                           {std::to_string(error.line), printable_text(error.column), error.message});
+    return MessageRef{topic_csv_message::kErrorAtColumn, {std::to_string(error.line), printable_text(error.column)}}
+        .with(3, error.message);
 }
 
 }  // namespace tessera

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_text.h"
 #include "mqtt_topics/topic_table.h"
 
 namespace tessera {
 
-class MessageTable;
 
 // One topic table as a CSV file, for spreadsheets.
 //
@@ -65,13 +65,12 @@ struct TopicCsvLeftOut {
 TopicCsvLeftOut topic_csv_left_out(const TopicTable& table);
 // "[MQTT Publish] not exported: 3 row(s) with data from row 7 on, ..." (message 1251); empty
 // when none.
-std::string topic_csv_left_out_text(TopicTableKind kind, const TopicCsvLeftOut& left_out,
-                                    const MessageTable& messages);
+MessageText topic_csv_left_out_text(TopicTableKind kind, const TopicCsvLeftOut& left_out);
 
 struct TopicCsvError {
     std::size_t line = 0;  // from 1
     std::string column;    // the header name; empty when the error concerns the whole line
-    std::string message;   // for the user, from the message table
+    MessageText message;   // for the user, messages of the table
     bool operator==(const TopicCsvError&) const = default;
 };
 
@@ -83,10 +82,10 @@ struct TopicCsvRead {
 };
 
 // Reads the bytes as a table of the kind and checks the file's structure (not the values).
-TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages);
+TopicCsvRead read_topic_csv(std::string_view bytes, TopicTableKind kind);
 
 // "line N, column NAME: message", or "line N: message" without a column (message 1174 / 1175).
-std::string topic_csv_error_text(const TopicCsvError& error, const MessageTable& messages);
+MessageText topic_csv_error_text(const TopicCsvError& error);
 
 // Message-table indexes of the CSV exchange's texts.
 namespace topic_csv_message {

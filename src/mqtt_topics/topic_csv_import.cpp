@@ -5,16 +5,14 @@
 #include <unordered_set>
 
 #include "common/text.h"
-#include "lang/message_table.h"
-#include "messages/message_fill_in.h"
 #include "mqtt_topics/topic_checks.h"
 #include "mqtt_topics/topic_grid.h"
 #include "mqtt_topics/topic_values.h"
 
 namespace tessera {
 
-TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind, const MessageTable& messages) {
-    TopicCsvRead read = read_topic_csv(bytes, kind, messages);
+TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind) {
+    TopicCsvRead read = read_topic_csv(bytes, kind);
     // A row the reader found wrong (its topic blank, a field it could not take) has its error.
     std::unordered_set<std::size_t> lines_in_error;
     for (const TopicCsvError& e : read.errors) lines_in_error.insert(e.line);
@@ -32,12 +30,13 @@ TopicCsvRead import_topic_csv(std::string_view bytes, TopicTableKind kind, const
                 continue;
             }
             read.errors.push_back({read.row_lines[r], columns[c].attribute,
-                                   fill_in_message(messages[refused_cell_value_message(rule)], {text})});
+                                   MessageText(refused_cell_value_message(rule), {text})});
         }
         if (lines_in_error.contains(read.row_lines[r])) continue;
         for (const TopicCheckResult& check : check_topic_row_failures(read.table, r)) {
-            read.errors.push_back(
-                {read.row_lines[r], columns[check.column].attribute, messages[check.message] + check.suffix});
+            MessageText message(check.message);
+            if (!check.suffix.empty()) message += MessageText(words_as_they_stand(check.suffix));
+            read.errors.push_back({read.row_lines[r], columns[check.column].attribute, std::move(message)});
         }
     }
     std::stable_sort(read.errors.begin(), read.errors.end(),
@@ -55,16 +54,16 @@ std::size_t topic_csv_record_of_line(const TopicCsvRead& read, std::size_t line)
     return static_cast<std::size_t>(after - read.row_lines.begin());
 }
 
-std::string topic_csv_import_error_text(const TopicCsvRead& read, const TopicCsvError& error,
-                                        const MessageTable& messages) {
+MessageText topic_csv_import_error_text(const TopicCsvRead& read, const TopicCsvError& error) {
     const std::size_t record = topic_csv_record_of_line(read, error.line);
-    if (record == 0) return topic_csv_error_text(error, messages);
+    if (record == 0) return topic_csv_error_text(error);
     if (error.column.empty()) {
-        return fill_in_message(messages[topic_csv_message::kErrorAtLineOfRow],
-                               {std::to_string(error.line), std::to_string(record), error.message});
+        return MessageRef{topic_csv_message::kErrorAtLineOfRow, {std::to_string(error.line), std::to_string(record)}}
+            .with(3, error.message);
     }
-    return fill_in_message(messages[topic_csv_message::kErrorAtColumnOfRow],
-                           {std::to_string(error.line), std::to_string(record), error.column, error.message});
+    return MessageRef{topic_csv_message::kErrorAtColumnOfRow,
+                      {std::to_string(error.line), std::to_string(record), error.column}}
+        .with(4, error.message);
 }
 
 std::optional<GridCell> topic_csv_error_cell(const TopicCsvRead& read, const TopicCsvError& error) {

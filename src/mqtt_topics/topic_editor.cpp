@@ -12,8 +12,6 @@
 #include "common/project_error.h"
 #include "common/project_lock.h"
 #include "common/prompter.h"
-#include "lang/message_table.h"
-#include "messages/message_fill_in.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/grid_selection.h"
 #include "mqtt_topics/topic_checks.h"
@@ -44,11 +42,6 @@ TopicEditor::TopicEditor()
       pub_loaded_(pub_),
       sub_loaded_(sub_) {}
 
-void TopicEditor::set_headers(const MessageTable& messages) {
-    set_topic_grid_headers(pub_, messages);
-    set_topic_grid_headers(sub_, messages);
-}
-
 std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_file) {
     pub_.clear_data();
     sub_.clear_data();
@@ -70,13 +63,13 @@ std::vector<MessageText> TopicEditor::open(const std::filesystem::path& topic_fi
 
 bool TopicEditor::changed() const { return !same_data(pub_, pub_loaded_) || !same_data(sub_, sub_loaded_); }
 
-bool TopicEditor::confirm_discard(const MessageTable& messages, Prompter& prompter) const {
-    return !changed() || prompter.question_default_no(messages[topic_editor_message::kDiscardChanges]);
+bool TopicEditor::confirm_discard(MessagePrompter& prompter) const {
+    return !changed() || prompter.question_default_no(MessageText(topic_editor_message::kDiscardChanges));
 }
 
-bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
-                             Prompter& prompter) {
-    if (!prompter.question_default_no(messages[kDeleteRowQuestion] + std::to_string(row))) return false;
+bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, MessagePrompter& prompter) {
+    if (!prompter.question_default_no(MessageText(kDeleteRowQuestion) +
+                                       MessageText(words_as_they_stand(std::to_string(row))))) return false;
     record(kind, row, grid(kind).last_row(), {row, 0}, [row](GridModel& g) {
         Grid_Delete_Row(row, g);
         return true;
@@ -84,11 +77,10 @@ bool TopicEditor::delete_row(TopicTableKind kind, std::size_t row, const Message
     return true;
 }
 
-bool TopicEditor::insert_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
-                             Prompter& prompter) {
+bool TopicEditor::insert_row(TopicTableKind kind, std::size_t row, MessagePrompter& prompter) {
     GridModel& g = grid(kind);
     if (last_row_holds_data(g) &&
-        !prompter.question_default_no(messages[topic_editor_message::kInsertLosesLastRow])) {
+        !prompter.question_default_no(MessageText(topic_editor_message::kInsertLosesLastRow))) {
         return false;
     }
     record(kind, row, g.last_row(), {row, 0}, [row](GridModel& changed) {
@@ -107,10 +99,10 @@ void TopicEditor::copy_row(TopicTableKind kind, std::size_t row,
 
 bool TopicEditor::paste_row(TopicTableKind kind, std::size_t row,
                             const std::vector<std::string>& row_clipboard,
-                            const MessageTable& messages, Prompter& prompter) {
+                            MessagePrompter& prompter) {
     const bool copied = kind == TopicTableKind::Publish ? Do_Copy_Pub : Do_Copy_Sub;
     return record(kind, row, row, {row, 0}, [&](GridModel& g) {
-        return Grid_Paste_Row(g, row, copied, row_clipboard, messages, prompter);
+        return Grid_Paste_Row(g, row, copied, row_clipboard, prompter);
     });
 }
 
@@ -127,7 +119,7 @@ bool TopicEditor::edit_cell(TopicTableKind kind, GridCell cell, std::string text
 }
 
 GridPasteOutcome TopicEditor::paste_block(TopicTableKind kind, GridCell at, std::string_view text,
-                                          const MessageTable& messages, Prompter& prompter) {
+                                          MessagePrompter& prompter) {
     GridModel& g = grid(kind);
     if (at.row < 1 || at.row > g.last_row()) throw std::out_of_range("paste outside the data cells");
     // Only the rows the block reaches are kept for undo; a block too long is refused unchanged.
@@ -135,7 +127,7 @@ GridPasteOutcome TopicEditor::paste_block(TopicTableKind kind, GridCell at, std:
     const std::size_t last = std::min(g.last_row(), at.row + rows - 1);
     GridPasteOutcome outcome = GridPasteOutcome::Empty;
     record(kind, at.row, last, at, [&](GridModel& changed) {
-        outcome = Grid_Paste_Block(changed, at, text, messages, prompter);
+        outcome = Grid_Paste_Block(changed, at, text, prompter);
         return outcome == GridPasteOutcome::Pasted;
     });
     return outcome;
@@ -238,18 +230,19 @@ TopicTables TopicEditor::tables() const {
     return t;
 }
 
-bool TopicEditor::confirm(const MessageTable& messages, Prompter& prompter) const {
+bool TopicEditor::confirm(MessagePrompter& prompter) const {
     using namespace topic_editor_message;
     const TopicCheckResult result = Check_Topic_Tables(tables());
     if (!result.ok()) {
-        prompter.error(result.text(messages));
+        prompter.error(result.text());
         return false;
     }
     for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         const std::size_t lost = first_row_lost_on_save(grid(kind));
         if (lost == 0) continue;
         const int start = kind == TopicTableKind::Publish ? kRowsLostPublish : kRowsLostSubscribe;
-        if (!prompter.question_default_no(messages[start] + std::to_string(lost) + messages[kRowsLostEnd])) {
+        if (!prompter.question_default_no(MessageText(start) + MessageText(words_as_they_stand(std::to_string(lost))) +
+                                          MessageText(kRowsLostEnd))) {
             return false;
         }
     }
@@ -271,11 +264,11 @@ TopicEditor::FileSeen TopicEditor::file_seen(const std::filesystem::path& file) 
     return seen;
 }
 
-bool TopicEditor::save(const std::filesystem::path& topic_file, const MessageTable& messages, Prompter& prompter) {
+bool TopicEditor::save(const std::filesystem::path& topic_file, MessagePrompter& prompter) {
     const ProjectLock lock(topic_file.parent_path());
     if (file_seen(topic_file) != opened_ &&
         !prompter.question_default_no(
-            fill_in_message(messages[topic_editor_message::kChangedOnDisk], {path_to_utf8(topic_file)}))) {
+            MessageText(topic_editor_message::kChangedOnDisk, {path_to_utf8(topic_file)}))) {
         return false;
     }
     if (file_damaged_) {

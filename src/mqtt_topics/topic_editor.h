@@ -17,8 +17,7 @@
 
 namespace tessera {
 
-class MessageTable;
-class Prompter;
+class MessagePrompter;
 
 // New texts of the topic editor (English defaults in the message table).
 namespace topic_editor_message {
@@ -52,9 +51,6 @@ public:
         return kind == TopicTableKind::Publish ? pub_ : sub_;
     }
 
-    // Puts the column captions of the message table into both header rows.
-    void set_headers(const MessageTable& messages);
-
     // The opening: both grids numbered and emptied, hidden cells included, then filled from the
     // topic file (publish row k into row k of the publish grid, and so on); the copy flags
     // cleared. Returns the problems met while reading the file (none for a missing file). A
@@ -68,21 +64,19 @@ public:
     bool changed() const;
     // Cancel, Escape or the close box: true when the edits may go, after question 1200 when
     // there are any.
-    bool confirm_discard(const MessageTable& messages, Prompter& prompter) const;
+    bool confirm_discard(MessagePrompter& prompter) const;
 
     // Row buttons, on a data row of the grid of the table kind. Each returns true when the
     // grid changed, and Delete, Insert and Paste Row are steps of undo.
     // Delete Row: asks 723 followed by the row number, No the default answer; Yes deletes.
-    bool delete_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
-                    Prompter& prompter);
+    bool delete_row(TopicTableKind kind, std::size_t row, MessagePrompter& prompter);
     // Insert Row: asks 770 first when the last row holds data (it would be lost).
-    bool insert_row(TopicTableKind kind, std::size_t row, const MessageTable& messages,
-                    Prompter& prompter);
+    bool insert_row(TopicTableKind kind, std::size_t row, MessagePrompter& prompter);
     // Copy Row: fills the clipboard and remembers which grid it came from.
     void copy_row(TopicTableKind kind, std::size_t row, std::vector<std::string>& row_clipboard);
     // Paste Row: only a row copied from the same grid during this opening.
     bool paste_row(TopicTableKind kind, std::size_t row, const std::vector<std::string>& row_clipboard,
-                   const MessageTable& messages, Prompter& prompter);
+                   MessagePrompter& prompter);
 
     // The edits a user makes in the grids, each one step of undo: a cell typed or ticked, a
     // template from the template dialog, a block pasted from the clipboard, the selected cells
@@ -90,7 +84,7 @@ public:
     // the grid changed; a change that leaves every cell as it was is no step.
     bool edit_cell(TopicTableKind kind, GridCell cell, std::string text);
     GridPasteOutcome paste_block(TopicTableKind kind, GridCell at, std::string_view text,
-                                 const MessageTable& messages, Prompter& prompter);
+                                 MessagePrompter& prompter);
     bool clear_cells(TopicTableKind kind, const GridBlock& block);
     void import_table(TopicTableKind kind, const TopicTable& table);
 
@@ -128,7 +122,7 @@ public:
     // OK before saving: runs the checks (Check_Topic_Tables) and shows the first failure as an
     // error; only tables that pass are then asked about rows after the end of a table that hold
     // data and would not be saved (771/772, the row, 773). True when the tables may be saved.
-    bool confirm(const MessageTable& messages, Prompter& prompter) const;
+    bool confirm(MessagePrompter& prompter) const;
 
     // Writes the tables to the topic file (the rows up to each table's end), holding the
     // project's lock (ProjectLock on the file's folder) meanwhile; a damaged file is first kept
@@ -137,7 +131,7 @@ public:
     // returns false. Throws ProjectError when the project is locked by another program, or the
     // copy (kDamagedNotKept before the reason) or the file cannot be written; the old file then
     // stays as it was. Afterwards the saved grids are the ones changed() compares with.
-    bool save(const std::filesystem::path& topic_file, const MessageTable& messages, Prompter& prompter);
+    bool save(const std::filesystem::path& topic_file, MessagePrompter& prompter);
 
     // What a topic file held when it was last seen: nothing, or its size and a hash of its
     // bytes (an unreadable file is seen as such).

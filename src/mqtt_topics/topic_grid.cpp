@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "lang/message_table.h"
 #include "mqtt_topics/grid_rows.h"
 
 namespace tessera {
@@ -100,13 +99,6 @@ GridModel make_topic_grid(TopicTableKind kind) {
         columns.push_back(std::move(column));
     }
     return GridModel(std::move(columns), kTopicGridRows);
-}
-
-void set_topic_grid_headers(GridModel& grid, const MessageTable& messages) {
-    for (std::size_t c = 0; c < grid.column_count(); ++c) {
-        const int message = grid.column(c).header_message;
-        grid.set_cell(0, c, message >= 0 ? messages[message] : std::string());
-    }
 }
 
 void fill_topic_grid(GridModel& grid, const TopicTable& table) {

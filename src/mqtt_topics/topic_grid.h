@@ -7,8 +7,6 @@
 
 namespace tessera {
 
-class MessageTable;
-
 // The topic editor's grids: ACG_Pub for the publish table, ACG_Sub for the subscribe table.
 // Column 0 is the row number ("N"); column k (k >= 1) is the table's field k - 1 in file order,
 // hidden fields included, so a grid row and a table row hold the same texts in the same order.
@@ -21,11 +19,9 @@ constexpr std::size_t grid_column_of(std::size_t table_column) { return table_co
 constexpr std::size_t table_column_of(std::size_t grid_column) { return grid_column - 1; }
 
 // An empty grid of the table kind: columns with their editors, widths, header and hint
-// messages, list items and whether they are shown; 1025 numbered rows.
+// messages, list items and whether they are shown; 1025 numbered rows. The view puts the
+// captions of its language into the header row.
 GridModel make_topic_grid(TopicTableKind kind);
-
-// Puts the captions of the message table into the header row.
-void set_topic_grid_headers(GridModel& grid, const MessageTable& messages);
 
 // Empties the grid's data rows and puts table row k into grid row k, every field into its
 // column, hidden fields included. Only the first 1024 rows of the table fit.

@@ -11,6 +11,14 @@
 namespace tessera {
 namespace {
 
+// Lines of the map as the table words them.
+std::vector<std::string> in_words(const std::vector<MessageText>& lines, const MessageTable& messages) {
+    std::vector<std::string> words;
+    for (const MessageText& line : lines) words.push_back(messages.text(line));
+    return words;
+}
+
+
 struct Row {
     const char* topic;
     const char* position;
@@ -147,13 +155,13 @@ TEST(DataMap, WarningsAndNotesInWordsOnOneLineEach) {
     const DataMap map = build_data_map(tables, {496, 1});
     MessageTable messages;
     messages.Default_Messages();
-    EXPECT_EQ(data_map_warnings(map, messages),
+    EXPECT_EQ(in_words(data_map_warnings(map), messages),
               (std::vector<std::string>{
                   "[MQTT Publish] row 1 \"line 1\": bytes 1438 to 1441 run past the end of the data area "
                   "(last byte 1439)",
                   "[MQTT Subscribe] rows 1 \"a\" and 2 \"b\" both write bytes 1 to 1",
               }));
-    EXPECT_EQ(data_map_notes(map, messages),
+    EXPECT_EQ(in_words(data_map_notes(map), messages),
               (std::vector<std::string>{
                   "[MQTT Publish] row 1 \"line 1\": bytes 1438 to 1441 lie beyond the 496 bytes exchanged "
                   "with the PLC",
@@ -213,7 +221,7 @@ TEST(DataMap, TopicWarningsInWordsAndFlaggedEvenWhenTheRowIsNotMapped) {
     const DataMap map = build_data_map(tables, {496, 496});
     MessageTable messages;
     messages.Default_Messages();
-    EXPECT_EQ(data_map_warnings(map, messages),
+    EXPECT_EQ(in_words(data_map_warnings(map), messages),
               (std::vector<std::string>{
                   "[MQTT Publish] rows 2 and 3 have the same topic \" p\"",
                   "[MQTT Publish] row 1 \"plant/+\": a publish topic must not hold the wildcards + or #; a "

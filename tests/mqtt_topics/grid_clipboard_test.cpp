@@ -66,7 +66,7 @@ TEST(GridClipboard, PasteOverDataAsksOnceAndGoesOverShownColumnsOnly) {
     const GridCell at{10, col(publish_column::Position)};
 
     RecordingPrompter prompter;
-    EXPECT_EQ(Grid_Paste_Block(grid, at, block, english_messages(), prompter), GridPasteOutcome::Pasted)
+    EXPECT_EQ(Grid_Paste_Block(grid, at, block, prompter.in(english_messages())), GridPasteOutcome::Pasted)
         << "only empty cells are written: nothing to ask";
     EXPECT_TRUE(prompter.texts().empty());
     EXPECT_EQ(grid.cell(12, col(publish_column::Template)), "$C$");
@@ -75,14 +75,14 @@ TEST(GridClipboard, PasteOverDataAsksOnceAndGoesOverShownColumnsOnly) {
     // The whole rows again, from column 0: the topics hold data.
     const std::string rows = "new 10\r\nnew 11\r\nnew 12\r\n";
     prompter.answer_next(false);
-    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, english_messages(), prompter), GridPasteOutcome::Declined);
+    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, prompter.in(english_messages())), GridPasteOutcome::Declined);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[1100]});
     EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the cells";
     EXPECT_EQ(grid.cell(10, col(publish_column::Topic)), "old 10");
 
     prompter.clear();
     prompter.answer_next(true);
-    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, english_messages(), prompter), GridPasteOutcome::Pasted);
+    EXPECT_EQ(Grid_Paste_Block(grid, {10, 0}, rows, prompter.in(english_messages())), GridPasteOutcome::Pasted);
     EXPECT_EQ(prompter.texts().size(), 1u) << "one question for the whole paste";
     EXPECT_EQ(grid.cell(12, col(publish_column::Topic)), "new 12");
     EXPECT_FALSE(same_cells(grid, before));
@@ -104,13 +104,13 @@ TEST(GridClipboard, APasteThatDoesNotFitIsRefusedAndChangesNothing) {
         GridModel grid = make_topic_grid(TopicTableKind::Subscribe);
         const GridModel before = grid;
         RecordingPrompter prompter;
-        EXPECT_EQ(Grid_Paste_Block(grid, c.at, c.text, english_messages(), prompter), GridPasteOutcome::Refused);
+        EXPECT_EQ(Grid_Paste_Block(grid, c.at, c.text, prompter.in(english_messages())), GridPasteOutcome::Refused);
         EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[c.message]});
         EXPECT_TRUE(same_cells(grid, before));
     }
     GridModel grid = make_topic_grid(TopicTableKind::Subscribe);
     RecordingPrompter prompter;
-    EXPECT_EQ(Grid_Paste_Block(grid, {1023, 1}, "a\r\nb\r\n", english_messages(), prompter), GridPasteOutcome::Pasted)
+    EXPECT_EQ(Grid_Paste_Block(grid, {1023, 1}, "a\r\nb\r\n", prompter.in(english_messages())), GridPasteOutcome::Pasted)
         << "the last two rows fit";
     EXPECT_EQ(grid.cell(1024, 1), "b");
 }

@@ -101,7 +101,7 @@ TEST(GridRowClipboard, CopyTakesEveryDataColumnAndPasteWritesThemBack) {
     EXPECT_EQ(clipboard, (std::vector<std::string>{"a", "Y", "hidden a"}));
 
     RecordingPrompter prompter;
-    EXPECT_TRUE(Grid_Paste_Row(g, 3, true, clipboard, english_messages(), prompter));
+    EXPECT_TRUE(Grid_Paste_Row(g, 3, true, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(rows_of(g)[2], "a|Y|hidden a");
     EXPECT_TRUE(prompter.shown().empty());
 }
@@ -122,7 +122,7 @@ TEST_P(GridPasteRefused, ShowsItsErrorAndChangesNothing) {
     const std::vector<std::string> clipboard(c.clipboard_size, "x");
     const Rows before = rows_of(g);
     RecordingPrompter prompter;
-    EXPECT_FALSE(Grid_Paste_Row(g, 2, c.copied, clipboard, english_messages(), prompter));
+    EXPECT_FALSE(Grid_Paste_Row(g, 2, c.copied, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(rows_of(g), before);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
@@ -144,7 +144,7 @@ TEST(GridRowClipboard, PasteFromPublishIntoSubscribeGridIsASizeMismatch) {
     Grid_Copy_Row(pub, 1, clipboard);
     ASSERT_EQ(clipboard.size(), 15u);
     RecordingPrompter prompter;
-    EXPECT_FALSE(Grid_Paste_Row(sub, 1, true, clipboard, english_messages(), prompter));
+    EXPECT_FALSE(Grid_Paste_Row(sub, 1, true, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{english_messages()[1101]});
 }
 
@@ -157,10 +157,10 @@ TEST(GridRowClipboard, AUsedRowIsOverwrittenOnlyAfterYes) {
 
     RecordingPrompter prompter;
     prompter.answer_next(false);
-    EXPECT_FALSE(Grid_Paste_Row(g, 2, true, clipboard, english_messages(), prompter));
+    EXPECT_FALSE(Grid_Paste_Row(g, 2, true, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(g.cell(2, 3), " kept ");
     prompter.answer_next(true);
-    EXPECT_TRUE(Grid_Paste_Row(g, 2, true, clipboard, english_messages(), prompter));
+    EXPECT_TRUE(Grid_Paste_Row(g, 2, true, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(g.cell(2, 3), "hidden new");
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english_messages()[1100], english_messages()[1100]}));
     EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the row";
@@ -182,7 +182,7 @@ TEST(GridRowUse, CheckBoxesAndBlanksLeaveARowFreeButTicksAreData) {
     GridModel ticks = small_grid();
     ticks.set_cell(4, 2, "Y");
     RecordingPrompter prompter;  // no answer queued: a question would fail the test
-    EXPECT_TRUE(Grid_Paste_Row(ticks, 4, true, clipboard, english_messages(), prompter));
+    EXPECT_TRUE(Grid_Paste_Row(ticks, 4, true, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(ticks.cell(4, 2), "");
 }
 

@@ -103,9 +103,9 @@ TEST_P(TopicRowChecks, TheImportNamesTheColumnTheCheckLookedAt) {
         const int message = publish ? c.publish_message : c.subscribe_message;
         TopicTable table(kind);
         table.append_row(publish ? publish_row(c.fields) : subscribe_row(c.fields));
-        const TopicCsvRead imported = import_topic_csv(topic_csv_text(table), kind, messages);
+        const TopicCsvRead imported = import_topic_csv(topic_csv_text(table), kind);
         if (message < 0) {
-            EXPECT_TRUE(imported.ok()) << topic_csv_error_text(imported.errors.front(), messages);
+            EXPECT_TRUE(imported.ok()) << messages.text(topic_csv_error_text(imported.errors.front()));
             continue;
         }
         EXPECT_EQ(std::string(table.columns()[check_topic_row(table, 0).column].attribute), c.column);
@@ -113,7 +113,7 @@ TEST_P(TopicRowChecks, TheImportNamesTheColumnTheCheckLookedAt) {
         ASSERT_EQ(imported.errors.size(), check_topic_row_failures(table, 0).size());
         EXPECT_EQ(imported.errors[0].line, 2u);
         EXPECT_EQ(imported.errors[0].column, c.column);
-        EXPECT_EQ(imported.errors[0].message, messages[message] + c.suffix);
+        EXPECT_EQ(messages.text(imported.errors[0].message), messages[message] + c.suffix);
     }
 }
 
@@ -159,9 +159,9 @@ TEST(TopicTableChecks, TheErrorTextJoinsRowNumberMessageAndSuffix) {
     TopicTables t;
     for (int i = 0; i < 2; ++i) t.publish.append_row(publish_row(Fields{}));
     t.publish.append_row(publish_row(with([](Fields& f) { f.position = "1440"; })));
-    EXPECT_EQ(Check_Topic_Tables(t).text(english_messages()),
+    EXPECT_EQ(english_messages().text(Check_Topic_Tables(t).text()),
               "Error row 3!! [MQTT Publish] Position must be beetween 0 and 1439");
-    EXPECT_EQ(TopicCheckResult{}.text(english_messages()), "");
+    EXPECT_EQ(english_messages().text(TopicCheckResult{}.text()), "");
 }
 
 TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
@@ -172,7 +172,7 @@ TEST(TopicTableChecks, PublishFirstAndNothingAfterTheEndOfATable) {
     t.subscribe.append_row(subscribe_row(with([](Fields& f) { f.dimension = "0"; })));
     const TopicCheckResult r = Check_Topic_Tables(t);
     EXPECT_EQ(r, (TopicCheckResult{758, TopicTableKind::Subscribe, 1, subscribe_column::Dimension, ""}));
-    EXPECT_EQ(r.text(english_messages()),
+    EXPECT_EQ(english_messages().text(r.text()),
               "Error row 1!! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8");
 
     t.subscribe.set_cell(0, subscribe_column::Topic, "");
@@ -205,7 +205,7 @@ TEST(TopicTableChecks, ACharacterTheFileCannotHoldIsRefusedFirstWithItsColumnAnd
         // The data type is missing too: the character is named first.
         if (!c.error.empty()) table.set_cell(0, *table.column_of("DataType"), "");
         const TopicCheckResult r = Check_Topic_Tables(t);
-        EXPECT_EQ(r.text(english_messages()), c.error);
+        EXPECT_EQ(english_messages().text(r.text()), c.error);
         if (!r.ok()) {
             EXPECT_EQ(r.column, c.column);
         }
@@ -223,19 +223,19 @@ TEST(TopicTemplateKeywords, AnOddNumberOfDollarSignsIsWrong) {
 TEST(TopicFileChecks, ReadTheFileAsTheEditorAndWordTheFailureAsItsErrorBox) {
     TempDir dir;
     const auto file = dir / "MQTT_Set_Topic.xml";
-    EXPECT_EQ(check_topic_file(file, english_messages()).status, TopicFileCheck::Status::Passed);  // no file
+    EXPECT_EQ(check_topic_file(file).status, TopicFileCheck::Status::Passed);  // no file
 
     write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" "
                       "Position=\"0\"/><row Topic=\"b\" QoS=\"0\" DataType=\"Float\" Dimension=\"2\" "
                       "Position=\"0\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
-    const TopicFileCheck failed = check_topic_file(file, english_messages());
+    const TopicFileCheck failed = check_topic_file(file);
     EXPECT_EQ(failed.status, TopicFileCheck::Status::Failed);
-    EXPECT_EQ(failed.text, "Error row 2!! [MQTT Publish] Dimension must be equal to 4 or 8");
+    EXPECT_EQ(failed.text.english(), "Error row 2!! [MQTT Publish] Dimension must be equal to 4 or 8");
 
     write_bytes(file, "<MQTT_Set_Topic><MQTT_Publish>");
-    const TopicFileCheck damaged = check_topic_file(file, english_messages());
+    const TopicFileCheck damaged = check_topic_file(file);
     EXPECT_EQ(damaged.status, TopicFileCheck::Status::Unreadable);
-    EXPECT_NE(damaged.text.find("MQTT_Set_Topic.xml"), std::string::npos) << damaged.text;
+    EXPECT_NE(damaged.text.english().find("MQTT_Set_Topic.xml"), std::string::npos) << damaged.text.english();
 }
 
 }  // namespace

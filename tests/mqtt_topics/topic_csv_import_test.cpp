@@ -14,9 +14,9 @@ namespace {
 std::vector<std::string> import_errors(std::string_view file, TopicTableKind kind) {
     MessageTable messages;
     messages.Default_Messages();
-    const TopicCsvRead r = import_topic_csv(file, kind, messages);
+    const TopicCsvRead r = import_topic_csv(file, kind);
     std::vector<std::string> out;
-    for (const TopicCsvError& e : r.errors) out.push_back(topic_csv_error_text(e, messages));
+    for (const TopicCsvError& e : r.errors) out.push_back(messages.text(topic_csv_error_text(e)));
     return out;
 }
 
@@ -92,8 +92,8 @@ TEST(TopicCsvImport, FilesSavedByLibreOfficeCalcImportAsExported) {
     MessageTable messages;
     messages.Default_Messages();
     for (const std::string& file : {saved_with_commas, saved_with_semicolons}) {
-        const TopicCsvRead r = import_topic_csv(file, TopicTableKind::Publish, messages);
-        EXPECT_TRUE(r.ok()) << topic_csv_error_text(r.errors.front(), messages);
+        const TopicCsvRead r = import_topic_csv(file, TopicTableKind::Publish);
+        EXPECT_TRUE(r.ok()) << messages.text(topic_csv_error_text(r.errors.front()));
         EXPECT_EQ(topic_csv_text(r.table), exported_again);
     }
 }
@@ -116,11 +116,11 @@ TEST(TopicCsvImportList, EveryFailingCheckOfARowWithItsRecordAndCell) {
         "bad/many,7,Float,2,1440,$VALUE,Y,0,\r\n"                      // line 5: record 2
         "bad/type,1,,0,0,,,,\r\n"                                      // line 6: record 3
         "bad/hidden,1,Int,4,0,,,,\x01\r\n";                            // line 7: record 4
-    const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish, messages);
+    const TopicCsvRead read = import_topic_csv(file, TopicTableKind::Publish);
     std::vector<std::string> lines;
     std::vector<std::optional<GridCell>> cells;
     for (const TopicCsvError& e : read.errors) {
-        lines.push_back(topic_csv_import_error_text(read, e, messages));
+        lines.push_back(messages.text(topic_csv_import_error_text(read, e)));
         cells.push_back(topic_csv_error_cell(read, e));
     }
     EXPECT_EQ(lines,
@@ -151,10 +151,10 @@ TEST(TopicCsvImportList, EveryFailingCheckOfARowWithItsRecordAndCell) {
     EXPECT_EQ(topic_csv_record_of_line(read, 5), 2u);
 
     // A header's error keeps its words and points at no cell.
-    const TopicCsvRead header = import_topic_csv("Topic,Colour\r\na,0\r\n", TopicTableKind::Publish, messages);
+    const TopicCsvRead header = import_topic_csv("Topic,Colour\r\na,0\r\n", TopicTableKind::Publish);
     ASSERT_FALSE(header.errors.empty());
-    EXPECT_EQ(topic_csv_import_error_text(header, header.errors.front(), messages),
-              topic_csv_error_text(header.errors.front(), messages));
+    EXPECT_EQ(messages.text(topic_csv_import_error_text(header, header.errors.front())),
+              messages.text(topic_csv_error_text(header.errors.front())));
     EXPECT_EQ(topic_csv_error_cell(header, header.errors.front()), std::nullopt);
 }
 

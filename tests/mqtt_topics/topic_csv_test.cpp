@@ -14,12 +14,12 @@ using namespace std::string_literals;
 using testing::english_messages;
 
 TopicCsvRead read(std::string_view bytes, TopicTableKind kind = TopicTableKind::Subscribe) {
-    return read_topic_csv(bytes, kind, english_messages());
+    return read_topic_csv(bytes, kind);
 }
 
 std::vector<std::string> error_texts(const TopicCsvRead& r) {
     std::vector<std::string> out;
-    for (const TopicCsvError& e : r.errors) out.push_back(topic_csv_error_text(e, english_messages()));
+    for (const TopicCsvError& e : r.errors) out.push_back(english_messages().text(topic_csv_error_text(e)));
     return out;
 }
 

@@ -29,7 +29,7 @@ constexpr auto Sub = TopicTableKind::Subscribe;
 // A save with no other program in between: no question may come.
 bool save_quietly(TopicEditor& editor, const std::filesystem::path& file) {
     RecordingPrompter none;
-    return editor.save(file, english_messages(), none);
+    return editor.save(file, none.in(english_messages()));
 }
 
 // A valid publish row whose every field, hidden ones included, is filled.
@@ -87,9 +87,9 @@ TEST(TopicEditorOpen, LoadThenSaveKeepsEveryFieldHiddenOnesIncluded) {
     EXPECT_TRUE(editor.open(file).empty());
     EXPECT_EQ(editor.grid(Pub).cell(2, grid_column_of(publish_column::FormatHex)), "p1.7");
     RecordingPrompter prompter;
-    ASSERT_TRUE(editor.confirm(english_messages(), prompter));
+    ASSERT_TRUE(editor.confirm(prompter.in(english_messages())));
     EXPECT_TRUE(prompter.shown().empty());
-    ASSERT_TRUE(editor.save(file, english_messages(), prompter));
+    ASSERT_TRUE(editor.save(file, prompter.in(english_messages())));
     EXPECT_EQ(read_bytes(file), before);
 }
 
@@ -108,13 +108,13 @@ TEST(TopicEditorRows, CopyAndPasteOnlyWithinTheGridCopiedFromDuringThisOpening) 
     editor.copy_row(Pub, 1, clipboard);
     EXPECT_TRUE(editor.Do_Copy_Pub);
     EXPECT_FALSE(editor.Do_Copy_Sub);
-    EXPECT_FALSE(editor.paste_row(Sub, 1, clipboard, english_messages(), prompter));
-    EXPECT_TRUE(editor.paste_row(Pub, 2, clipboard, english_messages(), prompter));
+    EXPECT_FALSE(editor.paste_row(Sub, 1, clipboard, prompter.in(english_messages())));
+    EXPECT_TRUE(editor.paste_row(Pub, 2, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(editor.grid(Pub).cell(2, grid_column_of(publish_column::IPAddress)), "p1.6");
 
     editor.open(dir / "none.xml");  // a new opening: the clipboard stays, the flags do not
     EXPECT_EQ(clipboard.size(), 15u);
-    EXPECT_FALSE(editor.paste_row(Pub, 3, clipboard, english_messages(), prompter));
+    EXPECT_FALSE(editor.paste_row(Pub, 3, clipboard, prompter.in(english_messages())));
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{english_messages()[1102], english_messages()[1102]}));
 }
 
@@ -125,24 +125,24 @@ TEST(TopicEditorRows, DeleteAsksWithTheRowNumberAndInsertAsksOnlyWhenTheLastRowW
     RecordingPrompter prompter;
 
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.delete_row(Sub, 5, english_messages(), prompter));
+    EXPECT_FALSE(editor.delete_row(Sub, 5, prompter.in(english_messages())));
     EXPECT_EQ(g.cell(5, 1), "five");
     prompter.answer_next(true);
-    EXPECT_TRUE(editor.delete_row(Sub, 4, english_messages(), prompter));
+    EXPECT_TRUE(editor.delete_row(Sub, 4, prompter.in(english_messages())));
     EXPECT_EQ(g.cell(4, 1), "five");
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Are you sure to delete the Row number 5",
                                                           "Are you sure to delete the Row number 4"}));
     EXPECT_TRUE(prompter.shown()[0].default_no);  // Return keeps the row
 
     prompter.clear();
-    EXPECT_TRUE(editor.insert_row(Sub, 1, english_messages(), prompter));  // nothing to lose: no question
+    EXPECT_TRUE(editor.insert_row(Sub, 1, prompter.in(english_messages())));  // nothing to lose: no question
     EXPECT_EQ(g.cell(5, 1), "five");
     g.set_cell(1024, grid_column_of(subscribe_column::Port), "502");  // hidden data count too
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.insert_row(Sub, 1, english_messages(), prompter));
+    EXPECT_FALSE(editor.insert_row(Sub, 1, prompter.in(english_messages())));
     EXPECT_EQ(g.cell(5, 1), "five");
     prompter.answer_next(true);
-    EXPECT_TRUE(editor.insert_row(Sub, 1, english_messages(), prompter));
+    EXPECT_TRUE(editor.insert_row(Sub, 1, prompter.in(english_messages())));
     EXPECT_EQ(g.cell(6, 1), "five");
     EXPECT_EQ(g.cell(1024, grid_column_of(subscribe_column::Port)), "");
     ASSERT_EQ(prompter.shown().size(), 2u);
@@ -167,7 +167,7 @@ TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstO
 
     RecordingPrompter prompter;
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    EXPECT_FALSE(editor.confirm(prompter.in(english_messages())));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the rows";
     EXPECT_EQ(prompter.texts(),
@@ -177,8 +177,8 @@ TEST(TopicEditorConfirm, AsksBeforeRowsAfterTheTableEndAreDroppedNamingTheFirstO
 
     prompter.clear();
     prompter.answer_next(true);
-    ASSERT_TRUE(editor.confirm(english_messages(), prompter));
-    ASSERT_TRUE(editor.save(file, english_messages(), prompter));
+    ASSERT_TRUE(editor.confirm(prompter.in(english_messages())));
+    ASSERT_TRUE(editor.save(file, prompter.in(english_messages())));
     const TopicFileLoad back = load_topic_file(file);
     EXPECT_EQ(back.tables.publish.row_count(), 1u);
     EXPECT_EQ(back.tables.subscribe.row_count(), 0u);
@@ -190,15 +190,15 @@ TEST(TopicEditorConfirm, AFailingRowShowsExactlyOneErrorAndEmptyTablesSaveTwoEmp
     TopicEditor editor;
     editor.open(file);
     RecordingPrompter prompter;
-    ASSERT_TRUE(editor.confirm(english_messages(), prompter));
-    ASSERT_TRUE(editor.save(file, english_messages(), prompter));
+    ASSERT_TRUE(editor.confirm(prompter.in(english_messages())));
+    ASSERT_TRUE(editor.save(file, prompter.in(english_messages())));
     EXPECT_EQ(read_bytes(file),
               "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe/></MQTT_Set_Topic><!--SW_VERSION = 1.003-->");
 
     editor.grid(Sub).set_cell(1, 1, "s");
     editor.grid(Sub).set_cell(2, 1, "t");
     editor.grid(Sub).set_cell(2, grid_column_of(subscribe_column::DataType), "Int");
-    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    EXPECT_FALSE(editor.confirm(prompter.in(english_messages())));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
     EXPECT_EQ(prompter.shown()[0].text, "Error row 1!! [MQTT Subscribe] Data Type must be selected");
@@ -210,7 +210,7 @@ TEST(TopicEditorConfirm, ChecksRunFirstAndOnlyTablesThatPassAreAskedAboutDropped
     g.set_cell(1, 1, "t");  // no Data Type: fails
     g.set_cell(3, grid_column_of(publish_column::Mnemonic), "after the end");
     RecordingPrompter prompter;
-    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    EXPECT_FALSE(editor.confirm(prompter.in(english_messages())));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error row 1" + english_messages()[752]});
 
     fill_topic_grid(g, [] {
@@ -221,7 +221,7 @@ TEST(TopicEditorConfirm, ChecksRunFirstAndOnlyTablesThatPassAreAskedAboutDropped
     g.set_cell(3, grid_column_of(publish_column::Mnemonic), "after the end");
     prompter.clear();
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.confirm(english_messages(), prompter));
+    EXPECT_FALSE(editor.confirm(prompter.in(english_messages())));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Question);
 }
@@ -236,7 +236,7 @@ TEST(TopicEditorDiscard, AsksOnlyWhenACellDiffersFromWhatWasLoadedOrSaved) {
     editor.open(file);
     RecordingPrompter prompter;
     EXPECT_FALSE(editor.changed());
-    EXPECT_TRUE(editor.confirm_discard(english_messages(), prompter));
+    EXPECT_TRUE(editor.confirm_discard(prompter.in(english_messages())));
     EXPECT_TRUE(prompter.shown().empty());
 
     // Typed and typed back: nothing to lose.
@@ -256,9 +256,9 @@ TEST(TopicEditorDiscard, AsksOnlyWhenACellDiffersFromWhatWasLoadedOrSaved) {
         EXPECT_TRUE(editor.changed());
         prompter.clear();
         prompter.answer_next(false);
-        EXPECT_FALSE(editor.confirm_discard(english_messages(), prompter));
+        EXPECT_FALSE(editor.confirm_discard(prompter.in(english_messages())));
         prompter.answer_next(true);
-        EXPECT_TRUE(editor.confirm_discard(english_messages(), prompter));
+        EXPECT_TRUE(editor.confirm_discard(prompter.in(english_messages())));
         EXPECT_EQ(prompter.texts(), (std::vector<std::string>(2, "Discard the changes to the topic tables?")));
         EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the changes";
     }
@@ -337,7 +337,7 @@ TEST(TopicEditorSave, AFileChangedByAnotherProgramSinceTheOpeningIsOverwrittenOn
 
         RecordingPrompter prompter;
         prompter.answer_next(false);
-        EXPECT_FALSE(editor.save(file, english_messages(), prompter));
+        EXPECT_FALSE(editor.save(file, prompter.in(english_messages())));
         ASSERT_EQ(prompter.shown().size(), 1u);
         EXPECT_TRUE(prompter.shown()[0].default_no) << "Return keeps the other program's changes";
         EXPECT_EQ(prompter.texts(), std::vector<std::string>{
@@ -348,13 +348,13 @@ TEST(TopicEditorSave, AFileChangedByAnotherProgramSinceTheOpeningIsOverwrittenOn
 
         prompter.clear();
         prompter.answer_next(true);
-        EXPECT_TRUE(editor.save(file, english_messages(), prompter));
+        EXPECT_TRUE(editor.save(file, prompter.in(english_messages())));
         const TopicFileLoad saved = load_topic_file(file);
         EXPECT_EQ(saved.tables.publish.cell(0, publish_column::Mnemonic), "edited here");
         EXPECT_EQ(saved.tables.subscribe.row_count(), 0u);
         // Saved by this editor, the file is the editor's again: no question next time.
         prompter.clear();
-        EXPECT_TRUE(editor.save(file, english_messages(), prompter));
+        EXPECT_TRUE(editor.save(file, prompter.in(english_messages())));
         EXPECT_TRUE(prompter.shown().empty());
     }
 }
@@ -366,7 +366,7 @@ TEST(TopicEditorSave, AnotherProgramHoldingTheProjectMakesTheSaveFailWithoutWrit
     editor.open(file);
     const ProjectLock other_program(dir.path());
     RecordingPrompter prompter;
-    EXPECT_THROW(editor.save(file, english_messages(), prompter), ProjectError);
+    EXPECT_THROW(editor.save(file, prompter.in(english_messages())), ProjectError);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -417,17 +417,17 @@ TEST(TopicEditorUndo, EveryEditIsOneStepThatUndoAndRedoReplayExactly) {
     EXPECT_TRUE(editor.edit_cell(Sub, {1, grid_column_of(subscribe_column::Topic)}, "sub/typed"));
     keep();
     prompter.answer_next(true);
-    EXPECT_TRUE(editor.delete_row(Pub, 1, m, prompter));
+    EXPECT_TRUE(editor.delete_row(Pub, 1, prompter.in(m)));
     keep();
-    EXPECT_TRUE(editor.insert_row(Pub, 3, m, prompter));
+    EXPECT_TRUE(editor.insert_row(Pub, 3, prompter.in(m)));
     keep();
     std::vector<std::string> clipboard;
     editor.copy_row(Pub, 1, clipboard);  // no step: nothing changed
     prompter.answer_next(true);          // row 4 holds data
-    EXPECT_TRUE(editor.paste_row(Pub, 4, clipboard, m, prompter));
+    EXPECT_TRUE(editor.paste_row(Pub, 4, clipboard, prompter.in(m)));
     keep();
     prompter.answer_next(true);
-    EXPECT_EQ(editor.paste_block(Pub, {3, time}, "a\tb\r\nc\r\n", m, prompter), GridPasteOutcome::Pasted);
+    EXPECT_EQ(editor.paste_block(Pub, {3, time}, "a\tb\r\nc\r\n", prompter.in(m)), GridPasteOutcome::Pasted);
     keep();
     EXPECT_TRUE(editor.clear_cells(Pub, GridBlock{1, 2, 0, 11}));
     keep();
@@ -482,10 +482,10 @@ TEST(TopicEditorUndo, RefusedOrUnchangedEditsAreNoStepsAndEachOpeningStartsWitho
     EXPECT_FALSE(editor.edit_cell(Pub, {1, topic}, ""));  // the same text
     EXPECT_FALSE(editor.clear_cells(Pub, GridBlock{1, 3, 0, 2}));  // already empty
     prompter.answer_next(false);
-    EXPECT_FALSE(editor.delete_row(Pub, 1, m, prompter));  // No
-    EXPECT_FALSE(editor.paste_row(Pub, 1, {}, m, prompter));  // nothing copied: refused
-    EXPECT_EQ(editor.paste_block(Pub, {1024, topic}, "a\r\nb\r\n", m, prompter), GridPasteOutcome::Refused);
-    EXPECT_EQ(editor.paste_block(Pub, {1, topic}, "", m, prompter), GridPasteOutcome::Empty);
+    EXPECT_FALSE(editor.delete_row(Pub, 1, prompter.in(m)));  // No
+    EXPECT_FALSE(editor.paste_row(Pub, 1, {}, prompter.in(m)));  // nothing copied: refused
+    EXPECT_EQ(editor.paste_block(Pub, {1024, topic}, "a\r\nb\r\n", prompter.in(m)), GridPasteOutcome::Refused);
+    EXPECT_EQ(editor.paste_block(Pub, {1, topic}, "", prompter.in(m)), GridPasteOutcome::Empty);
     EXPECT_FALSE(editor.can_undo());
     EXPECT_THROW(editor.edit_cell(Pub, {0, topic}, "header"), std::out_of_range);
     EXPECT_THROW(editor.edit_cell(Pub, {1, 0}, "7"), std::out_of_range);

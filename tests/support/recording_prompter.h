@@ -1,10 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/prompter.h"
+#include "lang/translating_prompter.h"
 
 namespace tessera::testing {
 
@@ -23,6 +25,13 @@ public:
     bool question(const std::string& text) override;
     bool question_default_no(const std::string& text) override;
 
+    // This prompter as the core asks it, through the view's seam: the core's texts shown in
+    // the language of the table, recorded as a user reads them.
+    MessagePrompter& in(const MessageTable& messages) {
+        asked_.emplace(*this, messages);
+        return *asked_;
+    }
+
     void answer_next(bool yes) { answers_.push_back(yes); }
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<std::string> texts() const;
@@ -31,6 +40,7 @@ public:
 private:
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
+    std::optional<TranslatingPrompter> asked_;
 };
 
 }  // namespace tessera::testing

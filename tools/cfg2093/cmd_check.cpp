@@ -50,8 +50,8 @@ int check_one(const std::string& folder_arg, bool strict, std::ostream& err) {
     bool failed = !result.ok();
     if (failed) err << messages.text(result.text()) << "\n";
     if (!failed) {
-        const TopicFileCheck topics = check_project_topics(folder, messages);
-        if (topics.status != TopicFileCheck::Status::Passed) err << topics.text << "\n";
+        const TopicFileCheck topics = check_project_topics(folder);
+        if (topics.status != TopicFileCheck::Status::Passed) err << messages.text(topics.text) << "\n";
         if (topics.status == TopicFileCheck::Status::Unreadable) return kCannotRead;
         failed = topics.status == TopicFileCheck::Status::Failed;
     }

@@ -46,8 +46,8 @@ void print_area(std::ostream& out, const AreaMap& area, const MessageTable& mess
                 << one_line(r.topic) << "\n";
         }
     }
-    for (const std::string& line : area_map_warnings(area, messages)) out << "warning: " << line << "\n";
-    for (const std::string& line : area_map_notes(area, messages)) out << "note: " << line << "\n";
+    for (const MessageText& line : area_map_warnings(area)) out << "warning: " << messages.text(line) << "\n";
+    for (const MessageText& line : area_map_notes(area)) out << "note: " << messages.text(line) << "\n";
 }
 
 int run_map(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -121,7 +121,7 @@ int run_export(const Arguments& a, const TopicTables& tables, std::ostream& out,
     if (left_out.rows > 0) {
         MessageTable messages;
         messages.Default_Messages();
-        err << "warning: " << topic_csv_left_out_text(*a.table, left_out, messages) << "\n";
+        err << "warning: " << messages.text(topic_csv_left_out_text(*a.table, left_out)) << "\n";
     }
     return kDone;
 }
@@ -137,9 +137,9 @@ int run_import(const Arguments& a, TopicTables tables, const std::filesystem::pa
     }
     MessageTable messages;
     messages.Default_Messages();
-    TopicCsvRead imported = import_topic_csv(bytes, *a.table, messages);
+    TopicCsvRead imported = import_topic_csv(bytes, *a.table);
     if (!imported.ok()) {
-        for (const TopicCsvError& e : imported.errors) err << one_line(topic_csv_error_text(e, messages)) << "\n";
+        for (const TopicCsvError& e : imported.errors) err << one_line(messages.text(topic_csv_error_text(e))) << "\n";
         return kRowErrors;
     }
     tables.table(*a.table) = std::move(imported.table);

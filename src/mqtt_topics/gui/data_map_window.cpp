@@ -105,7 +105,7 @@ void DataMapWindow::show_map(const DataMap& map) {
             ++left_out;
             return;
         }
-        auto* item = new QListWidgetItem(to_qstring(f.text), findings_);
+        auto* item = new QListWidgetItem(to_qstring(messages_.text(f.text)), findings_);
         item->setData(Qt::UserRole, static_cast<int>(kind));
         item->setData(Qt::UserRole + 1, QVariant::fromValue<qulonglong>(f.row));
         if (f.warning) item->setForeground(kWarningColour);
@@ -113,7 +113,7 @@ void DataMapWindow::show_map(const DataMap& map) {
     };
     // Warnings of both tables first, then the notes.
     for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
-        for (MapFinding& f : area_map_findings(map_.area(kind), messages_)) {
+        for (MapFinding& f : area_map_findings(map_.area(kind))) {
             if (f.warning)
                 add(kind, f);
             else

@@ -18,10 +18,11 @@ namespace tessera::gui {
 
 GridClipboardKeys::GridClipboardKeys(EditGridView& view, const MessageTable& messages, Prompter& prompter,
                                      Paste paste)
-    : QObject(&view), view_(view), messages_(messages), prompter_(prompter), paste_(std::move(paste)) {
+    : QObject(&view), view_(view), messages_(messages), prompter_(prompter), asked_(prompter, messages),
+      paste_(std::move(paste)) {
     if (!paste_) {
         paste_ = [this](GridCell at, std::string_view text) {
-            return Grid_Paste_Block(view_.grid_model().grid(), at, text, messages_, prompter_);
+            return Grid_Paste_Block(view_.grid_model().grid(), at, text, asked_);
         };
     }
     view_.installEventFilter(this);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "lang/translating_prompter.h"
 #include "mqtt_topics/grid_clipboard.h"
 #include "mqtt_topics/grid_rows.h"
 
@@ -40,6 +41,7 @@ private:
     EditGridView& view_;
     const MessageTable& messages_;
     Prompter& prompter_;
+    TranslatingPrompter asked_;
     Paste paste_;
 };
 

@@ -78,7 +78,7 @@ void ImportErrorsWindow::show_errors(TopicTableKind kind, const QString& file_na
     list_->clear();
     for (const TopicCsvError& error : read.errors) {
         auto* item =
-            new QListWidgetItem(to_qstring(topic_csv_import_error_text(read, error, messages_)), list_);
+            new QListWidgetItem(to_qstring(messages_.text(topic_csv_import_error_text(read, error))), list_);
         if (const std::optional<GridCell> cell = topic_csv_error_cell(read, error)) {
             item->setData(kRowRole, QVariant::fromValue<qulonglong>(cell->row));
             item->setData(kColumnRole, QVariant::fromValue<qulonglong>(cell->column));

@@ -50,6 +50,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppState& state, Prompter& prompter,
     : DialogFrame(state.SW_Code, parent),
       state_(state),
       prompter_(prompter),
+      asked_(prompter, state.messages),
       template_dialog_(template_dialog) {
     setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
 
@@ -150,7 +151,13 @@ void TFMQTT_Set_Topic::Set_Lang() {
     pages_->setTabText(pages_->indexOf(ts_subscribe_), caption_text(state_.msg(734)));
     acg_pub_->setAccessibleName(to_qstring(state_.msg(733)));
     acg_sub_->setAccessibleName(to_qstring(state_.msg(734)));
-    editor_.set_headers(state_.messages);
+    for (const TopicTableKind kind : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
+        GridModel& grid = editor_.grid(kind);
+        for (std::size_t c = 0; c < grid.column_count(); ++c) {
+            const int message = grid.column(c).header_message;
+            grid.set_cell(0, c, message >= 0 ? state_.msg(message) : std::string());
+        }
+    }
     pub_model_->headers_changed();
     sub_model_->headers_changed();
     // A caption longer in this language widens its column.
@@ -199,13 +206,13 @@ void TFMQTT_Set_Topic::on_current_row(const std::function<bool(TopicTableKind, s
 
 void TFMQTT_Set_Topic::Btn_DelRowClick() {
     on_current_row([this](TopicTableKind kind, std::size_t row) {
-        return editor_.delete_row(kind, row, state_.messages, prompter_);
+        return editor_.delete_row(kind, row, asked_);
     });
 }
 
 void TFMQTT_Set_Topic::Btn_InsRowClick() {
     on_current_row([this](TopicTableKind kind, std::size_t row) {
-        return editor_.insert_row(kind, row, state_.messages, prompter_);
+        return editor_.insert_row(kind, row, asked_);
     });
 }
 
@@ -218,7 +225,7 @@ void TFMQTT_Set_Topic::Btn_CopyRowClick() {
 
 void TFMQTT_Set_Topic::Btn_PasteRowClick() {
     on_current_row([this](TopicTableKind kind, std::size_t row) {
-        return editor_.paste_row(kind, row, state_.Row_Clipboard, state_.messages, prompter_);
+        return editor_.paste_row(kind, row, state_.Row_Clipboard, asked_);
     });
 }
 
@@ -235,10 +242,10 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
     // A cell still being edited counts with what it holds now.
     acg_pub_->finish_editing();
     acg_sub_->finish_editing();
-    if (!editor_.confirm(state_.messages, prompter_)) return;
+    if (!editor_.confirm(asked_)) return;
     bool saved = false;
     const bool done = gui::run_guarded(prompter_, state_.messages,
-                                       [&] { saved = editor_.save(state_.Topic_File, state_.messages, prompter_); });
+                                       [&] { saved = editor_.save(state_.Topic_File, asked_); });
     if (done && saved) accept();
 }
 
@@ -246,7 +253,7 @@ void TFMQTT_Set_Topic::reject() {
     // Cancel, Escape and the close box: the edits go only when the user says so.
     acg_pub_->finish_editing();
     acg_sub_->finish_editing();
-    if (!editor_.confirm_discard(state_.messages, prompter_)) return;
+    if (!editor_.confirm_discard(asked_)) return;
     DialogFrame::reject();
 }
 

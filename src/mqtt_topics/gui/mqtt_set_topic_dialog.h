@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "lang/translating_prompter.h"
 #include "mqtt_topics/grid_rows.h"
 #include "mqtt_topics/topic_editor.h"
 #include "widgets/dialog_frame.h"
@@ -84,6 +85,7 @@ private:
 
     AppState& state_;
     Prompter& prompter_;
+    TranslatingPrompter asked_;  // the editor's questions, in the user's language
     TFTopicTemplate& template_dialog_;
     TopicEditor editor_;
 

@@ -80,9 +80,7 @@ TopicCsvActions::TopicCsvActions(TFMQTT_Set_Topic& editor, AppState& state, Prom
     if (auto* row = qobject_cast<QBoxLayout*>(export_->parentWidget()->layout())) {
         row->insertWidget(row->indexOf(export_) + 1, safe_for_spreadsheets_);
     }
-    read_csv_ = [&messages = state_.messages](std::string_view bytes, TopicTableKind kind) {
-        return import_topic_csv(bytes, kind, messages);
-    };
+    read_csv_ = [](std::string_view bytes, TopicTableKind kind) { return import_topic_csv(bytes, kind); };
     progress_delay_ = new QTimer(this);
     progress_delay_->setSingleShot(true);
     progress_delay_->setInterval(kProgressDelayMs);
@@ -160,7 +158,7 @@ void TopicCsvActions::Btn_ExportCSVClick() {
                           topic_csv_text(table, {safe_for_spreadsheets_->isChecked()}));
     // The rows after the first blank topic are not in the file: say so, without holding anything up.
     const TopicCsvLeftOut left_out = topic_csv_left_out(table);
-    if (left_out.rows > 0) prompter_.warning(topic_csv_left_out_text(kind, left_out, state_.messages));
+    if (left_out.rows > 0) prompter_.warning(state_.messages.text(topic_csv_left_out_text(kind, left_out)));
 }
 
 void TopicCsvActions::Btn_ImportCSVClick() {

@@ -47,7 +47,7 @@ QString keys_text(const QKeySequence& keys) { return keys.toString(QKeySequence:
 
 TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, QTabWidget& pages, AppState& state,
                                    Prompter& prompter)
-    : QObject(&dialog), dialog_(dialog), state_(state), prompter_(prompter) {
+    : QObject(&dialog), dialog_(dialog), state_(state), prompter_(prompter), asked_(prompter, state.messages) {
     TopicEditor& editor = dialog_.editor();
     for (const TopicTableKind kind : kKinds) {
         EditGridView& view = dialog_.grid_view(kind);
@@ -58,7 +58,7 @@ TopicEditActions::TopicEditActions(TFMQTT_Set_Topic& dialog, QTabWidget& pages, 
         view.on_clear = [this, kind](const GridBlock&) { clear_selection(kind); };
         auto* keys = new GridClipboardKeys(
             view, state_.messages, prompter_, [this, &editor, kind](GridCell at, std::string_view text) {
-                return editor.paste_block(kind, at, text, state_.messages, prompter_);
+                return editor.paste_block(kind, at, text, asked_);
             });
         (kind == TopicTableKind::Publish ? pub_clipboard_ : sub_clipboard_) = keys;
         view.setContextMenuPolicy(Qt::CustomContextMenu);

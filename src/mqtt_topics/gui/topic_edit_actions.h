@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "lang/translating_prompter.h"
 #include "mqtt_topics/topic_editor.h"
 
 class QLabel;
@@ -57,6 +58,7 @@ private:
     TFMQTT_Set_Topic& dialog_;
     AppState& state_;
     Prompter& prompter_;
+    TranslatingPrompter asked_;  // the editor's questions, in the user's language
     QPushButton* undo_ = nullptr;
     QPushButton* redo_ = nullptr;
     QLabel* find_label_ = nullptr;

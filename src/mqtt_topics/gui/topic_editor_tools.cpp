@@ -131,7 +131,7 @@ void TopicEditorTools::update_map() {
 }
 
 void TopicEditorTools::update_warning_count() {
-    warning_count_ = data_map_warning_count(build_data_map(editor_.editor().tables(), exchanged_), state_.messages);
+    warning_count_ = data_map_warning_count(build_data_map(editor_.editor().tables(), exchanged_));
     show_warning_count();
 }
 

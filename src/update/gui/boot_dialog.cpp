@@ -231,7 +231,7 @@ void TFBoot::FormShow() {
 // What the Data Map warns about reaches the user before the device gets the tables.
 void TFBoot::show_topic_warnings() {
     const std::size_t count =
-        state_.project_active() ? project_data_map_warning_count(state_.Project_Folder, state_.messages) : 0;
+        state_.project_active() ? project_data_map_warning_count(state_.Project_Folder) : 0;
     const std::string text = count == 1 ? state_.msg(kOneTopicWarning)
                                         : fill_in_message(state_.msg(kTopicWarnings), {std::to_string(count)});
     l_topic_warnings_->setText(to_qstring(text));
