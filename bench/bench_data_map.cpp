@@ -27,9 +27,10 @@ void BM_DataMapWithTexts(benchmark::State& state) {
     messages.Default_Messages();
     for (auto _ : state) {
         const tessera::DataMap map = tessera::build_data_map(tables, tessera::ExchangedBytes{});
-        for (const auto* lines : {&tessera::data_map_warnings, &tessera::data_map_notes}) {
-            for (const tessera::MessageText& line : (*lines)(map)) benchmark::DoNotOptimize(messages.text(line));
+        for (const tessera::MessageText& line : tessera::data_map_warnings(map)) {
+            benchmark::DoNotOptimize(messages.text(line));
         }
+        for (const tessera::MessageText& line : tessera::data_map_notes(map)) benchmark::DoNotOptimize(messages.text(line));
     }
 }
 BENCHMARK(BM_DataMapWithTexts)->Unit(benchmark::kMicrosecond);

@@ -248,9 +248,9 @@ private slots:
         });
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        csv.set_csv_reader([released, &r](std::string_view bytes, TopicTableKind kind) {
+        csv.set_csv_reader([released](std::string_view bytes, TopicTableKind kind) {
             released.wait();
-            return import_topic_csv(bytes, kind, r.rig.state.messages);
+            return import_topic_csv(bytes, kind);
         });
         r.rig.prompter.answer_next(true);
         click(r.dialog, "Btn_ImportCSV");
