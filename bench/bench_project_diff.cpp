@@ -58,7 +58,8 @@ void BM_DiffOfFullProjectsWithReviewText(benchmark::State& state) {
     tessera::MessageTable messages;
     messages.Default_Messages();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tessera::diff_review_text(tessera::diff_projects(before, after), messages));
+        benchmark::DoNotOptimize(
+            messages.text(tessera::diff_review_text(tessera::diff_projects(before, after))));
     }
 }
 BENCHMARK(BM_DiffOfFullProjectsWithReviewText)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,7 @@
 #include "common/staged_file_set.h"
 #include "image/config_record.h"
 #include "image/mqtt_image_describe.h"
-#include "messages/message_ref.h"
+#include "messages/message_text.h"
 #include "mqtt_topics/topic_file.h"
 #include "pargen/par_gen_rows.h"
 #include "pargen/pargen_file.h"
@@ -287,17 +287,74 @@ ProjectDiff diff_sides(const DiffSide& before, const DiffSide& after) {
     return diff_images(a, b);
 }
 
-std::string diff_summary(const ProjectDiff& diff, const MessageTable& messages) {
-    if (diff.empty()) return messages[kMsgNoChange];
-    return messages.text(MessageRef{
-        kMsgSummary, {std::to_string(diff.changed_settings()), std::to_string(diff.changed_topic_rows())}});
+MessageText diff_summary(const ProjectDiff& diff) {
+    if (diff.empty()) return MessageText(kMsgNoChange);
+    return MessageText(kMsgSummary,
+                       {std::to_string(diff.changed_settings()), std::to_string(diff.changed_topic_rows())});
 }
 
-std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messages, bool show_secrets) {
-    std::string out;
+namespace {
+
+// The review as it is written: messages of the table between words shown as they stand
+// (names, values, blanks and line ends); words in a row go into one part.
+class Review {
+public:
+    Review& operator<<(std::string_view words) {
+        if (words.empty()) return *this;
+        if (text_.parts.empty() || text_.parts.back().index != kSystemWordsMessage ||
+            !text_.parts.back().places.empty()) {
+            text_.parts.push_back(words_as_they_stand({}));
+        }
+        text_.parts.back().arguments.front() += words;
+        return *this;
+    }
+    Review& operator<<(const MessageText& message) {
+        for (const MessageRef& part : message.parts) {
+            if (part.index == kSystemWordsMessage && part.places.empty() && part.arguments.size() == 1) {
+                *this << part.arguments.front();
+            } else {
+                text_.parts.push_back(part);
+            }
+        }
+        return *this;
+    }
+    MessageText take() { return std::move(text_); }
+
+private:
+    MessageText text_;
+};
+
+// The words a text shows as they stand, when it is nothing else: a value as written.
+const std::string* written_words(const MessageText& text) {
+    if (text.parts.size() != 1) return nullptr;
+    const MessageRef& part = text.parts.front();
+    if (part.index != kSystemWordsMessage || !part.places.empty() || part.arguments.size() != 1)
+        return nullptr;
+    return &part.arguments.front();
+}
+
+}  // namespace
+
+MessageText diff_review_text(const ProjectDiff& diff, bool show_secrets) {
+    Review out;
     const auto masked = [&](std::string_view value, bool secret) {
         if (secret && !show_secrets && !value.empty()) return std::string(pargen::kSecretMask);
         return quoted_text(value);
+    };
+    // A setting's value as the dialog shows it, quoted: a value as written with its control
+    // characters escaped, a choice by its item in the reader's language.
+    const auto value = [&](const MessageText& shown, bool secret) {
+        Review quoted;
+        if (shown.empty()) {
+            quoted << quoted_text("");
+        } else if (const std::string* written = written_words(shown)) {
+            quoted << masked(*written, secret);
+        } else if (secret && !show_secrets) {
+            quoted << pargen::kSecretMask;
+        } else {
+            quoted << "\"" << shown << "\"";
+        }
+        return quoted.take();
     };
     // Settings, panel by panel.
     for (const pargen::PanelSpec& panel : pargen::kPanels) {
@@ -306,7 +363,7 @@ std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messag
             const auto row = pargen::row_of_field(change.field);
             if (!row || row->spec().panel != panel.id) continue;
             if (!heading) {
-                out += messages.text(pargen::panel_caption(panel.id)) + "\n";
+                out << pargen::panel_caption(panel.id) << "\n";
                 heading = true;
             }
             const pargen::FieldDescription d = pargen::describe_field(change.field);
@@ -315,60 +372,64 @@ std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messag
             a.set_text(change.field, change.old_text);
             b.set_text(change.field, change.new_text);
             const bool secret = pargen::is_secret(change.field);
-            out += "  " + d.key + " \"" + messages.text(d.caption) +
-                   "\": " + masked(messages.text(pargen::shown_value(a, change.field, true)), secret) +
-                   std::string(kArrow) +
-                   masked(messages.text(pargen::shown_value(b, change.field, true)), secret) + "\n";
+            out << "  " << d.key << " \"" << d.caption
+                << "\": " << value(pargen::shown_value(a, change.field, true), secret) << kArrow
+                << value(pargen::shown_value(b, change.field, true), secret) << "\n";
         }
     }
     // Topic rows, table by table.
-    const auto row_text = [&](std::size_t row) {
-        return messages.text(MessageRef{kMsgRow, {std::to_string(row)}});
-    };
+    const auto row_text = [](std::size_t row) { return MessageText(kMsgRow, {std::to_string(row)}); };
     for (const TopicTableKind table : {TopicTableKind::Publish, TopicTableKind::Subscribe}) {
         bool heading = false;
         for (const TopicRowChange& change : diff.rows) {
             if (change.table != table) continue;
             if (!heading) {
-                out += messages[table == TopicTableKind::Publish ? kMsgPublishTopics : kMsgSubscribeTopics] +
-                       "\n";
+                out << MessageText(table == TopicTableKind::Publish ? kMsgPublishTopics : kMsgSubscribeTopics)
+                    << "\n";
                 heading = true;
             }
-            std::string line = "  ";
+            out << "  ";
             switch (change.kind) {
                 case TopicRowChange::Kind::Added:
-                    line += messages[kMsgAdded] + " " + row_text(change.new_row);
+                    out << MessageText(kMsgAdded) << " " << row_text(change.new_row);
                     break;
                 case TopicRowChange::Kind::Removed:
-                    line += messages[kMsgRemoved] + " " + row_text(change.old_row);
+                    out << MessageText(kMsgRemoved) << " " << row_text(change.old_row);
                     break;
                 case TopicRowChange::Kind::Matched:
-                    line += change.moved ? messages[kMsgMoved] + " " + row_text(change.old_row) +
-                                               std::string(kArrow) + row_text(change.new_row)
-                                         : messages[kMsgChanged] + " " + row_text(change.new_row);
+                    if (change.moved) {
+                        out << MessageText(kMsgMoved) << " " << row_text(change.old_row) << kArrow
+                            << row_text(change.new_row);
+                    } else {
+                        out << MessageText(kMsgChanged) << " " << row_text(change.new_row);
+                    }
                     break;
             }
-            line += ": " + quoted_text(change.topic);
+            std::string line = ": " + quoted_text(change.topic);
             for (std::size_t i = 0; i < change.cells.size(); ++i) {
                 const CellChange& cell = change.cells[i];
                 line += (i == 0 ? "; " : ", ") + std::string(topic_columns(table)[cell.column].attribute) +
                         " " + quoted_text(cell.old_text) + std::string(kArrow) + quoted_text(cell.new_text);
             }
-            out += line + "\n";
+            out << line << "\n";
         }
     }
     // Image fields: bank 1, bank 2 outside the tables, then the table rows.
     const auto field_line = [&](const ImageFieldChange& f) {
-        std::string line = "  ";
-        if (f.table && f.row > 0) line += row_text(f.row) + ": ";
-        line += f.name + ": ";
+        out << "  ";
+        if (f.table && f.row > 0) out << row_text(f.row) << ": ";
+        out << f.name << ": ";
         // dump's values come quoted already where they are texts; a secret is masked whole.
         const auto shown = [&](const std::string& v) {
             return f.secret && !show_secrets ? std::string(pargen::kSecretMask) : v;
         };
-        if (!f.old_value) return line + messages[kMsgAdded] + " " + shown(*f.new_value) + "\n";
-        if (!f.new_value) return line + messages[kMsgRemoved] + " " + shown(*f.old_value) + "\n";
-        return line + shown(*f.old_value) + std::string(kArrow) + shown(*f.new_value) + "\n";
+        if (!f.old_value) {
+            out << MessageText(kMsgAdded) << " " << shown(*f.new_value) << "\n";
+        } else if (!f.new_value) {
+            out << MessageText(kMsgRemoved) << " " << shown(*f.old_value) << "\n";
+        } else {
+            out << shown(*f.old_value) << kArrow << shown(*f.new_value) << "\n";
+        }
     };
     struct Group {
         int heading;
@@ -382,13 +443,14 @@ std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messag
         for (const ImageFieldChange& f : diff.image_fields) {
             if (f.bank != group.bank || f.table != group.table) continue;
             if (!heading) {
-                out += messages[group.heading] + "\n";
+                out << MessageText(group.heading) << "\n";
                 heading = true;
             }
-            out += field_line(f);
+            field_line(f);
         }
     }
-    return out + diff_summary(diff, messages) + "\n";
+    out << diff_summary(diff) << "\n";
+    return out.take();
 }
 
 }  // namespace tessera

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/build_banks.h"
-#include "lang/message_table.h"
+#include "messages/message_text.h"
 #include "mqtt_topics/topic_table.h"
 #include "pargen/pargen_fields.h"
 #include "pargen/pargen_settings.h"
@@ -102,11 +102,10 @@ ProjectDiff diff_sides(const DiffSide& before, const DiffSide& after);
 // The review: grouped by panel and table, one line per change, then the summary line
 // (message 1500, or 1501 when nothing changes). Secrets that are not empty show as
 // pargen::kSecretMask unless show_secrets.
-std::string diff_review_text(const ProjectDiff& diff, const MessageTable& messages,
-                             bool show_secrets = false);
+MessageText diff_review_text(const ProjectDiff& diff, bool show_secrets = false);
 
 // "3 settings and 12 topic rows change", or "no change".
-std::string diff_summary(const ProjectDiff& diff, const MessageTable& messages);
+MessageText diff_summary(const ProjectDiff& diff);
 
 // Whether a field of a decoded image holds a secret or its length.
 bool is_secret_image_field(std::string_view name);

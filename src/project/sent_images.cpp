@@ -70,9 +70,9 @@ SentComparison compare_with_sent_images(const fs::path& project_folder) {
     return comparison;
 }
 
-std::string sent_comparison_line(const SentComparison& comparison, const MessageTable& messages) {
-    if (comparison.never_sent) return messages[kMsgNeverSent];
-    return diff_summary(comparison.diff, messages);
+MessageText sent_comparison_line(const SentComparison& comparison) {
+    if (comparison.never_sent) return MessageText(kMsgNeverSent);
+    return diff_summary(comparison.diff);
 }
 
 }  // namespace tessera

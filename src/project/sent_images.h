@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image/build_banks.h"
-#include "lang/message_table.h"
+#include "messages/message_text.h"
 #include "project/project_diff.h"
 
 namespace tessera {
@@ -40,6 +40,6 @@ SentComparison compare_with_sent_images(const std::filesystem::path& project_fol
 
 // The line beside the update button: "3 settings and 12 topic rows change", "no change", or
 // that the project was never sent.
-std::string sent_comparison_line(const SentComparison& comparison, const MessageTable& messages);
+MessageText sent_comparison_line(const SentComparison& comparison);
 
 }  // namespace tessera

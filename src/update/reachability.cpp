@@ -1,7 +1,6 @@
 #include "update/reachability.h"
 
 #include "common/clock.h"
-#include "lang/message_table.h"
 
 namespace tessera {
 
@@ -40,9 +39,9 @@ CheckMessage failed_check_message(const PingCheck& check) {
     return message;
 }
 
-std::string CheckMessage::text(const MessageTable& messages) const {
-    std::string text = messages[index];
-    if (!reason.empty()) text += "\n" + messages.text(reason);
+MessageText CheckMessage::text() const {
+    MessageText text(index);
+    if (!reason.empty()) text += MessageText(words_as_they_stand("\n")) + MessageText(reason);
     return text;
 }
 

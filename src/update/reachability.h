@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "messages/message_text.h"
 #include "update/echo_client.h"
 
 namespace tessera {
 
 class Clock;
-class MessageTable;
 
 inline constexpr std::uint32_t kPingCheckMs = 5000;  // the check ends after this long
 inline constexpr std::uint32_t kPingPauseMs = 10;    // pause after each request
@@ -46,7 +46,7 @@ struct CheckMessage {
     int index = 0;
     MessageRef reason;
     // The box's text: the message, then the reason on its own line.
-    std::string text(const MessageTable& messages) const;
+    MessageText text() const;
 };
 CheckMessage failed_check_message(const PingCheck& check);
 

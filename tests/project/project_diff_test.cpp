@@ -13,6 +13,7 @@
 #include "common/staged_file_set.h"
 #include "mqtt_topics/topic_file.h"
 #include "pargen/pargen_file.h"
+#include "pargen/setting_values.h"
 #include "project/project_banks.h"
 #include "project/project_diff.h"
 #include "project/sent_images.h"
@@ -171,7 +172,7 @@ TEST(ProjectDiff, ReviewTextGroupsByPanelAndTableWithOneLinePerChangeAndMasksSec
     after.topics.publish.set_cell(1, *after.topics.publish.column_of("QoS"), "2");
     after.topics.subscribe.erase_row(0);
     const ProjectDiff diff = diff_projects(before, after);
-    EXPECT_EQ(diff_review_text(diff, english_messages()),
+    EXPECT_EQ(english_messages().text(diff_review_text(diff)),
               "4. MQTT\n"
               "  MQTT_Server_Port \"Server Port\": \"1883\" \u2192 \"8883\"\n"
               "  MQTT_Password \"Password\": \"\" \u2192 ********\n"
@@ -182,8 +183,34 @@ TEST(ProjectDiff, ReviewTextGroupsByPanelAndTableWithOneLinePerChangeAndMasksSec
               "Subscribe topics\n"
               "  removed row 1: \"sub/0\"\n"
               "3 settings and 2 topic rows change\n");
-    EXPECT_NE(diff_review_text(diff, english_messages(), true).find("pw-Quokka-1"), std::string::npos);
-    EXPECT_EQ(diff_summary(ProjectDiff{}, english_messages()), "no change");
+    EXPECT_NE(english_messages().text(diff_review_text(diff, true)).find("pw-Quokka-1"), std::string::npos);
+    EXPECT_EQ(english_messages().text(diff_summary(ProjectDiff{})), "no change");
+
+    // In another language the panels, captions, items, headings and summary are in it; the
+    // values as written and the layout stay.
+    MessageTable german;
+    german.Default_Messages();
+    german.Read_Language_File(fs::path(TESSERA_SOURCE_DIR) / "share/LANGUAGE/Deutsch.lng");
+    const std::string review = german.text(diff_review_text(diff));
+    const auto caption = [&](pargen::FieldId id) { return german.text(pargen::describe_field(id).caption); };
+    const auto shown = [&](const TParGenSettings& s, pargen::FieldId id) {
+        return german.text(pargen::shown_value(s, id));
+    };
+    const std::string type_line = "  WiFi_Type \"" + caption(pargen::field("WiFi_Type")) + "\": \"" +
+                                  shown(before.settings, pargen::field("WiFi_Type")) + "\" \u2192 \"" +
+                                  shown(after.settings, pargen::field("WiFi_Type")) + "\"\n";
+    EXPECT_NE(review, english_messages().text(diff_review_text(diff)));
+    EXPECT_NE(review.find(german.text(pargen::panel_caption(
+                              pargen::row_of_field(pargen::field("WiFi_Type"))->spec().panel)) +
+                          "\n" + type_line),
+              std::string::npos)
+        << review;
+    EXPECT_NE(review.find("  MQTT_Server_Port \"" + caption(pargen::field("MQTT_Server_Port")) +
+                          "\": \"1883\" \u2192 \"8883\"\n"),
+              std::string::npos)
+        << review;
+    EXPECT_TRUE(review.ends_with(german.text(diff_summary(diff)) + "\n")) << review;
+    EXPECT_NE(german.text(diff_summary(diff)), english_messages().text(diff_summary(diff)));
 }
 
 class ImageDiff : public ::testing::Test {
@@ -216,15 +243,15 @@ TEST_F(ImageDiff, AProjectAgainstItsOwnImagesHasNoChangeAndAgainstAChangedOneExa
     const ProjectDiff diff = diff_sides(images, read_diff_side(project.path()));
     std::set<std::string> names;
     for (const ImageFieldChange& f : diff.image_fields) names.insert(f.name);
-    EXPECT_TRUE(names.contains("EtherNetIP_IP")) << diff_review_text(diff, english_messages());
+    EXPECT_TRUE(names.contains("EtherNetIP_IP")) << english_messages().text(diff_review_text(diff));
     EXPECT_TRUE(names.contains("Server_Address"));
     EXPECT_TRUE(names.contains("Connect_Data.Password.CString"));
     EXPECT_TRUE(names.contains("Publish_Data[2].QoS"));
     EXPECT_TRUE(names.contains("Topic_Filters[2].CString"));
-    EXPECT_EQ(diff.changed_topic_rows(), 2u) << diff_review_text(diff, english_messages());
+    EXPECT_EQ(diff.changed_topic_rows(), 2u) << english_messages().text(diff_review_text(diff));
     // The address, the server and the password; the added row's count belongs to its table.
-    EXPECT_EQ(diff.changed_settings(), 3u) << diff_review_text(diff, english_messages());
-    const std::string text = diff_review_text(diff, english_messages());
+    EXPECT_EQ(diff.changed_settings(), 3u) << english_messages().text(diff_review_text(diff));
+    const std::string text = english_messages().text(diff_review_text(diff));
     EXPECT_EQ(text.find("pw-Quokka"), std::string::npos) << text;
     EXPECT_NE(text.find("  row 3: Publish_Data[2].QoS: 0 \u2192 1\n"), std::string::npos) << text;
     // No line is about where a text lies.
@@ -249,7 +276,7 @@ TEST_F(ImageDiff, TheImagesLastSentAreKeptTogetherAndAnUpdateIsComparedWithThem)
     build_and_save_project_banks(project.path());
     SentComparison comparison = compare_with_sent_images(project.path());
     EXPECT_TRUE(comparison.never_sent);
-    EXPECT_EQ(sent_comparison_line(comparison, english_messages()),
+    EXPECT_EQ(english_messages().text(sent_comparison_line(comparison)),
               "This project has not been sent to this device yet");
 
     ASSERT_TRUE(keep_sent_images(project.path()));
@@ -258,7 +285,7 @@ TEST_F(ImageDiff, TheImagesLastSentAreKeptTogetherAndAnUpdateIsComparedWithThem)
     EXPECT_FALSE(fs::exists(sent_images_folder(project.path()) / kCommitMarkerName));
     comparison = compare_with_sent_images(project.path());
     EXPECT_FALSE(comparison.never_sent);
-    EXPECT_EQ(sent_comparison_line(comparison, english_messages()), "no change");
+    EXPECT_EQ(english_messages().text(sent_comparison_line(comparison)), "no change");
 
     content.settings.set_text("MQTT_Keep_Alive", "30");
     content.settings.set_text("EtherNetIP_IP4", "77");
@@ -266,8 +293,8 @@ TEST_F(ImageDiff, TheImagesLastSentAreKeptTogetherAndAnUpdateIsComparedWithThem)
     save(content);
     build_and_save_project_banks(project.path());
     comparison = compare_with_sent_images(project.path());
-    EXPECT_EQ(sent_comparison_line(comparison, english_messages()), "2 settings and 1 topic rows change")
-        << diff_review_text(comparison.diff, english_messages());
+    EXPECT_EQ(english_messages().text(sent_comparison_line(comparison)), "2 settings and 1 topic rows change")
+        << english_messages().text(diff_review_text(comparison.diff));
 
     // Half a pair is not a pair: it cannot be read.
     fs::remove(sent_images_folder(project.path()) / "bank2.bin");

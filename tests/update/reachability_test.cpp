@@ -164,7 +164,7 @@ TEST(SendPing, AnErrorEndsTheCheckAtOnce) {
         MessageTable messages;
         messages.Default_Messages();
         messages.apply_language_text("STR1036 =Nicht gefunden\nSTR1037 =Adresse falsch\nSTR1045 =\"%1\" ist keine Adresse\n");
-        const std::string text = message.text(messages);
+        const std::string text = messages.text(message.text());
         EXPECT_EQ(text.substr(0, text.find('\n')), c.message == 1036 ? "Nicht gefunden" : "Adresse falsch");
         if (c.reason[0] == '"') {
             EXPECT_EQ(text.substr(text.find('\n') + 1), "\"10.0.0.x\" ist keine Adresse");

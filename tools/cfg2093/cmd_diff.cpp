@@ -105,7 +105,7 @@ int run_diff(const std::vector<std::string>& command_args, std::ostream& out, st
     if (json)
         print_json(out, diff, messages, show_secrets);
     else
-        out << diff_review_text(diff, messages, show_secrets);
+        out << messages.text(diff_review_text(diff, show_secrets));
     return diff.empty() ? kEqual : kDifferent;
 }
 

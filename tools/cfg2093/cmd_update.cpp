@@ -110,7 +110,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     out << "build: bin/bank1.bin and bin/bank2.bin written" << std::endl;
     try {
-        out << "changes: " << sent_comparison_line(compare_with_sent_images(project), state.messages)
+        out << "changes: " << state.messages.text(sent_comparison_line(compare_with_sent_images(project)))
             << std::endl;
     } catch (const ProjectError& e) {
         // The update does not depend on the images last sent: say why there is no comparison.
@@ -126,7 +126,7 @@ int run_update(const std::vector<std::string>& args, std::ostream& out, std::ost
     const PingCheck check = Send_Ping(ip, *echo, clock);
     const std::uint64_t check_ms = clock.now_ms() - started;
     if (!check.answered) {
-        err << "check: " << printable_text(failed_check_message(check).text(state.messages)) << " ("
+        err << "check: " << printable_text(state.messages.text(failed_check_message(check).text())) << " ("
             << check.requests << " requests in " << check_ms << " ms)\n";
         return kFailed;
     }

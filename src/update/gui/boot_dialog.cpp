@@ -271,8 +271,8 @@ void TFBoot::show_sent_comparison() {
     std::string line;
     try {
         const SentComparison comparison = compare_with_sent_images(state_.Project_Folder);
-        line = sent_comparison_line(comparison, state_.messages);
-        if (!comparison.never_sent) changes_text_ = diff_review_text(comparison.diff, state_.messages);
+        line = state_.messages.text(sent_comparison_line(comparison));
+        if (!comparison.never_sent) changes_text_ = state_.messages.text(diff_review_text(comparison.diff));
     } catch (const std::exception& e) {
         // The update itself does not depend on the images last sent: say why there is no line.
         line = state_.msg(1517) + " " + state_.messages.text(message_of(e));
@@ -344,7 +344,7 @@ void TFBoot::check_finished() {
     }
     set_busy(false);
     const CheckMessage message = failed_check_message(last_check_);
-    const std::string text = message.text(state_.messages);
+    const std::string text = state_.messages.text(message.text());
     if (message.severity == CheckMessage::Severity::Warning) {
         prompter_.warning(text);
     } else {
