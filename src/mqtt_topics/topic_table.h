@@ -55,40 +55,62 @@ enum : std::size_t {
 };
 }  // namespace subscribe_column
 
+// The row attributes of MQTT_Set_Topic.xml, each named once; the column tables below put
+// them in each kind's file order.
+namespace topic_attribute {
+inline constexpr const char* kTopic = "Topic";
+inline constexpr const char* kRetained = "Retained";
+inline constexpr const char* kQoS = "QoS";
+inline constexpr const char* kDataType = "DataType";
+inline constexpr const char* kDimension = "Dimension";
+inline constexpr const char* kPosition = "Position";
+inline constexpr const char* kIPAddress = "IPAddress";
+inline constexpr const char* kFormatHex = "FormatHex";
+inline constexpr const char* kInputTemplate = "InputTemplate";
+inline constexpr const char* kTemplate = "Template";
+inline constexpr const char* kOnChange = "OnChange";
+inline constexpr const char* kOnCMD = "OnCMD";
+inline constexpr const char* kOnTimer = "OnTimer";
+inline constexpr const char* kTime = "Time";
+inline constexpr const char* kMnemonic = "Mnemonic";
+inline constexpr const char* kPort = "Port";
+inline constexpr const char* kEthType = "EthType";
+}  // namespace topic_attribute
+
 // The columns of each table kind, in file order (fifteen for publish, thirteen for subscribe):
-// the one place that names the row attributes of MQTT_Set_Topic.xml.
+// the one place that orders the row attributes of MQTT_Set_Topic.xml.
 inline constexpr std::array<TopicColumn, publish_column::Count> kPublishColumns{{
-    {"Topic", 715, true},
-    {"Retained", 716, true},
-    {"QoS", 717, true},
-    {"DataType", 737, true},
-    {"Dimension", 738, true},
-    {"Position", 739, true},
-    {"IPAddress", 762, false},
-    {"FormatHex", 5000, false},
-    {"InputTemplate", 763, false},
-    {"Template", 735, true},
-    {"OnChange", 781, true},
-    {"OnCMD", 783, true},
-    {"OnTimer", 784, true},
-    {"Time", 785, true},
-    {"Mnemonic", 718, true},
+    {topic_attribute::kTopic, 715, true},
+    {topic_attribute::kRetained, 716, true},
+    {topic_attribute::kQoS, 717, true},
+    {topic_attribute::kDataType, 737, true},
+    {topic_attribute::kDimension, 738, true},
+    {topic_attribute::kPosition, 739, true},
+    {topic_attribute::kIPAddress, 762, false},
+    {topic_attribute::kFormatHex, 5000, false},
+    {topic_attribute::kInputTemplate, 763, false},
+    {topic_attribute::kTemplate, 735, true},
+    {topic_attribute::kOnChange, 781, true},
+    {topic_attribute::kOnCMD, 783, true},
+    {topic_attribute::kOnTimer, 784, true},
+    {topic_attribute::kTime, 785, true},
+    {topic_attribute::kMnemonic, 718, true},
 }};
 
 inline constexpr std::array<TopicColumn, subscribe_column::Count> kSubscribeColumns{{
-    {"Topic", 725, true},
-    {"Retained", 726, false},
-    {"QoS", 727, true},
-    {"DataType", 743, true},
-    {"Dimension", 744, true},
-    {"Position", 745, true},
-    {"IPAddress", 766, false},
-    {"Port", 767, false},
-    {"EthType", 768, false},
-    {"InputTemplate", 769, false},
-    {"FormatHex", 5001, false},
-    {"Template", 746, true},
-    {"Mnemonic", 728, true},
+    {topic_attribute::kTopic, 725, true},
+    {topic_attribute::kRetained, 726, false},
+    {topic_attribute::kQoS, 727, true},
+    {topic_attribute::kDataType, 743, true},
+    {topic_attribute::kDimension, 744, true},
+    {topic_attribute::kPosition, 745, true},
+    {topic_attribute::kIPAddress, 766, false},
+    {topic_attribute::kPort, 767, false},
+    {topic_attribute::kEthType, 768, false},
+    {topic_attribute::kInputTemplate, 769, false},
+    {topic_attribute::kFormatHex, 5001, false},
+    {topic_attribute::kTemplate, 746, true},
+    {topic_attribute::kMnemonic, 728, true},
 }};
 
 std::span<const TopicColumn> topic_columns(TopicTableKind kind);
@@ -104,9 +126,11 @@ consteval std::size_t topic_column(TopicTableKind kind, std::string_view attribu
     };
     return kind == TopicTableKind::Publish ? find(kPublishColumns) : find(kSubscribeColumns);
 }
-static_assert(topic_column(TopicTableKind::Publish, "Mnemonic") == publish_column::Mnemonic &&
-              topic_column(TopicTableKind::Subscribe, "Mnemonic") == subscribe_column::Mnemonic &&
-              kPublishColumns.size() == publish_column::Count && kSubscribeColumns.size() == subscribe_column::Count);
+static_assert(topic_column(TopicTableKind::Publish, topic_attribute::kMnemonic) == publish_column::Mnemonic &&
+              topic_column(TopicTableKind::Subscribe, topic_attribute::kMnemonic) ==
+                  subscribe_column::Mnemonic &&
+              kPublishColumns.size() == publish_column::Count &&
+              kSubscribeColumns.size() == subscribe_column::Count);
 
 // The data types a DataType cell names, in the order the editor's list offers them, with the
 // code the device image carries for each. Any other text is carried as a string (code 0).

@@ -6,11 +6,11 @@
 namespace tessera {
 
 CellValueRule cell_value_rule(std::string_view attribute) {
-    if (attribute == "Retained" || attribute == "OnChange" || attribute == "OnCMD" ||
-        attribute == "OnTimer") {
-        return CellValueRule::CheckBox;
+    using namespace topic_attribute;
+    for (const char* check_box : {kRetained, kOnChange, kOnCMD, kOnTimer}) {
+        if (attribute == check_box) return CellValueRule::CheckBox;
     }
-    if (attribute == "QoS") return CellValueRule::QoS;
+    if (attribute == kQoS) return CellValueRule::QoS;
     return CellValueRule::Any;
 }
 
