@@ -22,6 +22,7 @@
 #include <string>
 
 #include "common/project_error.h"
+#include "common/project_files.h"
 #include "common/xml.h"
 #include "bench_fixtures.h"
 #include "image/build_banks.h"
@@ -32,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using tessera::bench::certificate;
-
 std::string text_of_length(const std::string& stem, std::size_t row, std::size_t length) {
     std::string text = stem + std::to_string(row) + "/";
     while (text.size() < length) text += static_cast<char>('a' + text.size() % 26);
@@ -42,17 +41,13 @@ std::string text_of_length(const std::string& stem, std::size_t row, std::size_t
 }
 
 void write_project(const fs::path& folder, std::size_t text_length) {
-    fs::create_directories(folder / "bin");
-    tessera::TParGenSettings s = tessera::TParGenSettings::new_project();
+    const tessera::ProjectFiles files = tessera::project_files(folder);
+    fs::create_directories(files.bin);
+    tessera::TParGenSettings s = tessera::bench::settings_with_certificates();
     s.set_text("MQTT_Server_URL", "broker.example.net");
     s.set_text("MQTT_Client_ID", "gateway-2093");
-    s.set_text("TLS_Enable", "1");
-    s.set_text("TLS_Server_Auth_Certificate", certificate('A'));
-    s.set_text("TLS_Client_Auth_Certificate", certificate('B'));
-    s.set_text("TLS_Client_Auth_Key", certificate('C'));
     s.set_text("NTP_Server_URL", "pool.ntp.org");
-    s.set_text("NTP_Poll_Time", "3600");
-    tessera::save_pargen_file(folder / "ParGen.xml", s);
+    tessera::save_pargen_file(files.pargen, s);
 
     tessera::TopicTables tables;
     for (std::size_t r = 0; r < tessera::kMaxTopicRows; ++r) {
@@ -83,14 +78,14 @@ void write_project(const fs::path& folder, std::size_t text_length) {
         s[sc::Mnemonic] = "Subscribe row " + std::to_string(r + 1);
         tables.subscribe.append_row(s);
     }
-    tessera::save_topic_file(folder / "MQTT_Set_Topic.xml", tables);
+    tessera::save_topic_file(files.topics, tables);
 }
 
 class ScratchProject : public tessera::bench::ScratchFolder {
 public:
     explicit ScratchProject(std::size_t text_length) { write_project(path(), text_length); }
-    fs::path pargen() const { return path() / "ParGen.xml"; }
-    fs::path topics() const { return path() / "MQTT_Set_Topic.xml"; }
+    fs::path pargen() const { return tessera::project_files(path()).pargen; }
+    fs::path topics() const { return tessera::project_files(path()).topics; }
     std::int64_t bytes() const {
         return static_cast<std::int64_t>(fs::file_size(pargen()) + fs::file_size(topics()));
     }

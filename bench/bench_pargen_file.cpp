@@ -16,18 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using tessera::bench::certificate;
-
-tessera::TParGenSettings settings_with_certificates() {
-    tessera::TParGenSettings s = tessera::TParGenSettings::new_project();
-    s.set_text("TLS_Enable", "1");
-    s.set_text("TLS_Server_Auth_Certificate", certificate('A'));
-    s.set_text("TLS_Client_Auth_Certificate", certificate('B'));
-    s.set_text("TLS_Client_Auth_Key", certificate('C'));
-    s.set_text("TLS_Client_Auth_Key_Password", "p<a&ss");
-    s.set_text("NTP_Poll_Time", "3600");
-    return s;
-}
+using tessera::bench::settings_with_certificates;
 
 class ScratchFolder : public tessera::bench::ScratchFolder {
 public:

@@ -60,6 +60,9 @@ struct ReadingCase {
     std::array<const char*, kTexts.size()> settings;  // the same texts as the settings read them
 };
 
+// The DNS servers are read only while their flag is set.
+const std::string kDnsEnabled = element("Eth_Conn_Enable_DNS", "1");
+
 // clang-format off
 const ReadingCase kCases[] = {
     // Check boxes of the settings that the MQTT record stores as the whole number written.
@@ -87,9 +90,9 @@ const ReadingCase kCases[] = {
     // The image's own fallbacks: 8.8.4.4 for the secondary DNS server, ten Wi-Fi clients, a
     // send time of 10 s and an NTP poll of 1000 s where the settings show 8.8.8.8, one client
     // and empty fields.
-    {"Eth_Conn_Secondary_DNS3", element("Eth_Conn_Enable_DNS", "1"), [](const Images& i) { return byte_at(i, 0x53E); },
+    {"Eth_Conn_Secondary_DNS3", kDnsEnabled, [](const Images& i) { return byte_at(i, 0x53E); },
      {1, 1, 0, 4, 4, 2, 4}, {"01", "1", "0", "", "x", "2", "8"}},
-    {"Eth_Conn_Secondary_DNS4", element("Eth_Conn_Enable_DNS", "1"), [](const Images& i) { return byte_at(i, 0x53F); },
+    {"Eth_Conn_Secondary_DNS4", kDnsEnabled, [](const Images& i) { return byte_at(i, 0x53F); },
      {1, 1, 0, 4, 4, 2, 4}, {"01", "1", "0", "", "x", "2", "8"}},
     {"WiFi_Max_Client", "", [](const Images& i) { return byte_at(i, 0x4F8); },
      {2, 2, 1, 10, 10, 3, 10}, {"1", "1", "0", "0", "0", "2", "0"}},
