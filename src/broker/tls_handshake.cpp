@@ -14,14 +14,14 @@ namespace tessera::broker {
 
 TlsMaterial tls_material_of(const TParGenSettings& settings) {
     using pargen::field;
-    TlsMaterial m;
-    m.server_auth = settings.flag(field("TLS_En_Server_Auth"));
-    m.server_certificate = settings.text(field("TLS_Server_Auth_Certificate"));
-    m.client_auth = settings.flag(field("TLS_En_Client_Auth"));
-    m.client_certificate = settings.text(field("TLS_Client_Auth_Certificate"));
-    m.client_key = settings.text(field("TLS_Client_Auth_Key"));
-    m.key_password = settings.text(field("TLS_Client_Auth_Key_Password"));
-    return m;
+    return {
+        .server_auth = settings.flag(field("TLS_En_Server_Auth")),
+        .server_certificate = settings.text(field("TLS_Server_Auth_Certificate")),
+        .client_auth = settings.flag(field("TLS_En_Client_Auth")),
+        .client_certificate = settings.text(field("TLS_Client_Auth_Certificate")),
+        .client_key = settings.text(field("TLS_Client_Auth_Key")),
+        .key_password = settings.text(field("TLS_Client_Auth_Key_Password")),
+    };
 }
 
 std::string material_error(const TlsMaterial& material) {

@@ -7,6 +7,7 @@
 #include <openssl/asn1.h>
 #include <openssl/pem.h>
 
+#include "broker/tls_handshake.h"
 #include "broker/tls_objects.h"
 #include "common/bounded_read.h"
 #include "common/paths.h"
@@ -179,16 +180,21 @@ std::vector<MaterialFinding> check_tls_material(const TParGenSettings& settings,
     std::vector<MaterialFinding> findings;
     using pargen::field;
     if (!settings.flag(field("TLS_Enable"))) return findings;
-    if (settings.flag(field("TLS_En_Server_Auth"))) {
-        add_certificate_findings(findings, "TLS_Server_Auth_Certificate", "TLS server certificate",
-                                 settings.text(field("TLS_Server_Auth_Certificate")), now);
+    // The material as the connection test and the device use it; a finding names its key.
+    const TlsMaterial material = tls_material_of(settings);
+    if (material.server_auth) {
+        add_certificate_findings(findings, field("TLS_Server_Auth_Certificate").spec().key,
+                                 "TLS server certificate", material.server_certificate, now);
     }
-    if (settings.flag(field("TLS_En_Client_Auth"))) {
-        const std::string& certificate = settings.text(field("TLS_Client_Auth_Certificate"));
-        add_certificate_findings(findings, "TLS_Client_Auth_Certificate", "TLS client certificate", certificate, now);
-        const KeyCheck key = check_private_key(settings.text(field("TLS_Client_Auth_Key")),
-                                               settings.text(field("TLS_Client_Auth_Key_Password")), certificate);
-        if (!key.ok()) findings.push_back({"TLS_Client_Auth_Key", subject_and_error("TLS client key", key.error)});
+    if (material.client_auth) {
+        add_certificate_findings(findings, field("TLS_Client_Auth_Certificate").spec().key,
+                                 "TLS client certificate", material.client_certificate, now);
+        const KeyCheck key =
+            check_private_key(material.client_key, material.key_password, material.client_certificate);
+        if (!key.ok()) {
+            findings.push_back(
+                {field("TLS_Client_Auth_Key").spec().key, subject_and_error("TLS client key", key.error)});
+        }
     }
     return findings;
 }

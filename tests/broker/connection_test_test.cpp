@@ -12,6 +12,7 @@
 
 #include "broker/connection_test.h"
 #include "support/mqtt_broker.h"
+#include "support/broker_settings.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
@@ -25,10 +26,7 @@ using testing::TestBroker;
 using testing::WatchClient;
 
 TParGenSettings settings_for(int port, const std::string& client_id = "plant-gw") {
-    TParGenSettings s = TParGenSettings::new_project();
-    s.set_text("MQTT_Server_URL", "127.0.0.1");
-    s.set_text("MQTT_Server_Port", std::to_string(port));
-    s.set_text("MQTT_Client_ID", client_id);
+    TParGenSettings s = testing::local_broker_settings(port, client_id);
     s.set_text("MQTT_Keep_Alive", "60");
     return s;
 }

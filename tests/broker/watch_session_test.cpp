@@ -17,6 +17,7 @@
 #include "broker/watch_session.h"
 #include "support/mqtt_broker.h"
 #include "support/simulated_converter.h"
+#include "support/broker_settings.h"
 #include "support/topic_rows.h"
 #include "support/wait_until.h"
 
@@ -30,10 +31,7 @@ using testing::TestBroker;
 using testing::wait_until;
 
 TParGenSettings settings_for(int port, const std::string& client_id = "plant-gw") {
-    TParGenSettings s = TParGenSettings::new_project();
-    s.set_text("MQTT_Server_URL", "127.0.0.1");
-    s.set_text("MQTT_Server_Port", std::to_string(port));
-    s.set_text("MQTT_Client_ID", client_id);
+    TParGenSettings s = testing::local_broker_settings(port, client_id);
     s.set_text("MQTT_WillFlag", "1");
     s.set_text("MQTT_Will_Topic_Name", "gw/line1/status");
     s.set_text("MQTT_Will_Message", "offline");

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "common/project_files.h"
 #include "pargen/pargen_file.h"
 #include "run_command.h"
+#include "support/broker_settings.h"
 #include "support/mqtt_broker.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
@@ -19,12 +21,9 @@ protected:
     TempDir project;
 
     void save(int port, const std::string& client_id = "plant-gw") {
-        TParGenSettings s = TParGenSettings::new_project();
-        s.set_text("MQTT_Server_URL", "127.0.0.1");
-        s.set_text("MQTT_Server_Port", std::to_string(port));
-        s.set_text("MQTT_Client_ID", client_id);
+        TParGenSettings s = testing::local_broker_settings(port, client_id);
         s.set_text("MQTT_Keep_Alive", "30");
-        save_pargen_file(project / "ParGen.xml", s);
+        save_pargen_file(project_files(project.path()).pargen, s);
     }
     testing::SplitOutput run(const std::string& options = "") {
         return testing::run_cfg2093(scratch.path(), "broker-test " + testing::shell_quoted(project.path().string()) + " " + options);
