@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/bounded_read.h"
+#include "common/project_files.h"
 #include "image/build_banks.h"
 #include "run_command.h"
 #include "support/process_faults.h"
@@ -43,9 +44,14 @@ class BuildCommand : public ::testing::Test {
 protected:
     TempDir scratch;
     TempDir project;
-    fs::path bank1() const { return project / "bin" / "bank1.bin"; }
-    fs::path bank2() const { return project / "bin" / "bank2.bin"; }
+    fs::path bank1() const { return project_files(project.path()).bank1; }
+    fs::path bank2() const { return project_files(project.path()).bank2; }
     testing::SplitOutput build() const { return cfg2093(scratch, "build " + quoted(project.path())); }
+    // The project's two files: the settings and topic tables of kPargen and kTopics.
+    void write_project() const {
+        write_bytes(project_files(project.path()).pargen, kPargen);
+        write_bytes(project_files(project.path()).topics, kTopics);
+    }
 };
 
 TEST_F(BuildCommand, SeveralFoldersAreEachBuiltAndReportedInTheirOrderWithTheWorstStatus) {
@@ -83,8 +89,7 @@ TEST_F(BuildCommand, AProjectWithoutFilesBuildsSilentlyAndCreatesBin) {
 }
 
 TEST_F(BuildCommand, TwoBuildsGiveIdenticalBytes) {
-    write_bytes(project / "ParGen.xml", kPargen);
-    write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+    write_project();
     ASSERT_EQ(build().exit_code, 0);
     const std::string first1 = read_bytes(bank1());
     const std::string first2 = read_bytes(bank2());
@@ -95,8 +100,7 @@ TEST_F(BuildCommand, TwoBuildsGiveIdenticalBytes) {
 }
 
 TEST_F(BuildCommand, AFailedBuildPrintsOneLineAndLeavesTheOldImagesAlone) {
-    write_bytes(project / "ParGen.xml", kPargen);
-    write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+    write_project();
     ASSERT_EQ(build().exit_code, 0);
     const std::string old1 = read_bytes(bank1());
     const std::string old2 = read_bytes(bank2());
@@ -118,8 +122,7 @@ TEST_F(BuildCommand, AFailedBuildPrintsOneLineAndLeavesTheOldImagesAlone) {
          "bank 2"},
     };
     for (const Case& c : cases) {
-        write_bytes(project / "ParGen.xml", kPargen);
-        write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+        write_project();
         write_bytes(project / c.file, c.text);
         const testing::SplitOutput run = build();
         EXPECT_EQ(run.exit_code, 1) << c.word;
@@ -221,8 +224,7 @@ TEST_F(BuildCommand, RefusesAMissingProjectFolderABlockedBinAndBadArguments) {
 TEST_F(BuildCommand, DumpFinishesABuildThatWasKilledBetweenTheTwoRenames) {
     ASSERT_EQ(build().exit_code, 0);
     const std::string old2 = read_bytes(bank2());
-    write_bytes(project / "ParGen.xml", kPargen);
-    write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+    write_project();
     const BankImages images = Build_Banks(project / "ParGen.xml", project / "MQTT_Set_Topic.xml");
     const std::string new1(images.bank1.begin(), images.bank1.end());
     const std::string new2(images.bank2.begin(), images.bank2.end());
@@ -244,8 +246,7 @@ TEST_F(BuildCommand, DumpFinishesABuildThatWasKilledBetweenTheTwoRenames) {
 class DumpCommand : public BuildCommand {
 protected:
     void SetUp() override {
-        write_bytes(project / "ParGen.xml", kPargen);
-        write_bytes(project / "MQTT_Set_Topic.xml", kTopics);
+        write_project();
         ASSERT_EQ(build().exit_code, 0);
     }
 };
