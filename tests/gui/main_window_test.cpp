@@ -181,8 +181,7 @@ private slots:
 
     void restoredProjectShowsItsName() {
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "Line 1");
-        testing::write_bytes(rig.home / "Tessera.xml", settings_xml("Line 1", "English", "0", "0"));
+        rig.make_last_project("Line 1");
         TFTesseraFirmWare& w = rig.start();
         QCOMPARE(label_text(w, "L_Name_Conf"), QString("Opened Configuration of the Converter : "));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("Line 1"));
@@ -233,8 +232,7 @@ private slots:
 
     void stepsTwoToFourWithAProjectRunTheirActions() {
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "P");
-        testing::write_bytes(rig.home / "Tessera.xml", settings_xml("P", "English", "0", "0"));
+        rig.make_last_project("P");
         TFTesseraFirmWare& w = rig.start();
         ActionLog log;
         w.set_step_actions(log.actions());
@@ -248,8 +246,7 @@ private slots:
 
     void unsetActionsDoNothing() {
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "P");
-        testing::write_bytes(rig.home / "Tessera.xml", settings_xml("P", "English", "0", "0"));
+        rig.make_last_project("P");
         TFTesseraFirmWare& w = rig.start();
         w.set_step_actions({});
         const auto before = rig.home.tree();
@@ -264,8 +261,7 @@ private slots:
 
     void anActionThatFailsIsReportedAndTheWindowCarriesOn() {
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "P");
-        testing::write_bytes(rig.home / "Tessera.xml", settings_xml("P", "English", "0", "0"));
+        rig.make_last_project("P");
         TFTesseraFirmWare& w = rig.start();
         StepActions a;
         a.update_device = [] {

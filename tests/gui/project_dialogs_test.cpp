@@ -54,11 +54,11 @@ private slots:
         QVERIFY(*done);
         QVERIFY(!w.new_project_dialog()->isVisible());
         QVERIFY(rig.prompter.shown().empty());
-        QVERIFY(fs::is_directory(rig.home / "PROJECTS" / "Line 1" / "bin"));
+        QVERIFY(fs::is_directory(rig.project("Line 1") / "bin"));
         QCOMPARE(label_text(w, "L_Name_Conf"), QString("Opened Configuration of the Converter : "));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("Line 1"));
         QVERIFY(path_to_utf8(rig.state.ParGen_File).ends_with("/Line 1/ParGen.xml"));
-        QCOMPARE(rig.state.Project_Folder, rig.home / "PROJECTS" / "Line 1");
+        QCOMPARE(rig.state.Project_Folder, rig.project("Line 1"));
         w.close();
     }
 
@@ -83,7 +83,7 @@ private slots:
         QFETCH(int, message);
         QFETCH(QString, reason);
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "Line 1");
+        fs::create_directories(rig.project("Line 1"));
         TFTesseraFirmWare& w = rig.start();
         const auto before = rig.home.tree();
         const auto outside = fs::exists(rig.home.path().parent_path() / "escape");
@@ -136,7 +136,7 @@ private slots:
 
     void enterInTheNameFieldActsAsOkExactlyOnce() {
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "Taken");
+        fs::create_directories(rig.project("Taken"));
         TFTesseraFirmWare& w = rig.start();
         // A refused name: one message, not two, and the dialog stays open.
         bool open_after_enter = false;
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(left_over, QString());
         QVERIFY(rig.prompter.shown().empty());
         QCOMPARE(rig.state.settings.Project_Name, std::string("Fresh"));
-        QVERIFY(fs::is_directory(rig.home / "PROJECTS" / "Fresh" / "bin"));
+        QVERIFY(fs::is_directory(rig.project("Fresh") / "bin"));
         w.close();
     }
 
@@ -208,7 +208,7 @@ private slots:
     void openDialogListsFoldersInNaturalOrderAndPreselectsTheActiveProjectIgnoringCase() {
         AppRig rig;
         for (const char* name : {"zeta", "Line 1", "alpha", "Beta", "Press10", "press2"}) {
-            fs::create_directories(rig.home / "PROJECTS" / name);
+            fs::create_directories(rig.project(name));
         }
         testing::write_bytes(rig.home / "PROJECTS" / "not a project.txt", "");
         TFTesseraFirmWare& w = rig.start();
@@ -228,14 +228,14 @@ private slots:
         QCOMPARE(seen.selected, QString("Line 1"));
         QCOMPARE(w.open_conf_dialog()->Name_Conf(), std::string("Line 1"));
         QCOMPARE(rig.state.settings.Project_Name, std::string("Line 1"));
-        QCOMPARE(rig.state.Project_Folder, rig.home / "PROJECTS" / "Line 1");
+        QCOMPARE(rig.state.Project_Folder, rig.project("Line 1"));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("Line 1"));
         w.close();
     }
 
     void openConfirmedWithoutTouchingTheListOpensTheFirstName() {
         AppRig rig;
-        for (const char* name : {"b", "a"}) fs::create_directories(rig.home / "PROJECTS" / name);
+        for (const char* name : {"b", "a"}) fs::create_directories(rig.project(name));
         TFTesseraFirmWare& w = rig.start();
         auto done = when_modal([](QWidget* d) { click(d, "Btn_OK"); });
         click(&w, "Btn_Open");
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(rig.state.settings.Project_Name, std::string("a"));
         QCOMPARE(label_text(w, "L_Name_Conf"), rig.msg(11));
         QCOMPARE(label_text(w, "L_Name_Conf_L2"), QString("a"));
-        QCOMPARE(rig.state.Topic_File, rig.home / "PROJECTS" / "a" / "MQTT_Set_Topic.xml");
+        QCOMPARE(rig.state.Topic_File, rig.project("a") / "MQTT_Set_Topic.xml");
         QVERIFY(rig.prompter.shown().empty());
         w.close();
     }
@@ -269,7 +269,7 @@ private slots:
 
     void choosingWithTheKeyboardOpensThatProjectAndTheChoiceIsKept() {
         AppRig rig;
-        for (const char* name : {"one", "three", "two"}) fs::create_directories(rig.home / "PROJECTS" / name);
+        for (const char* name : {"one", "three", "two"}) fs::create_directories(rig.project(name));
         TFTesseraFirmWare& w = rig.start();
         auto done = when_modal([](QWidget* d) {
             auto* list = child<QListWidget>(d, "ListBox1");
@@ -299,14 +299,14 @@ private slots:
 
     void aChoiceKeptFromAnEarlierShowingIsNotOpenedOnceItsFolderIsGone() {
         AppRig rig;
-        fs::create_directories(rig.home / "PROJECTS" / "Old");
+        fs::create_directories(rig.project("Old"));
         TFTesseraFirmWare& w = rig.start();
         auto done = when_modal([](QWidget* d) { click(d, "Btn_OK"); });
         click(&w, "Btn_Open");
         QVERIFY(*done);
         QCOMPARE(rig.state.settings.Project_Name, std::string("Old"));
 
-        fs::remove_all(rig.home / "PROJECTS" / "Old");
+        fs::remove_all(rig.project("Old"));
         done = when_modal([](QWidget* d) { click(d, "Btn_OK"); });
         click(&w, "Btn_Open");
         QVERIFY(*done);

@@ -14,8 +14,10 @@
 #include "app/program_folder.h"
 #include "app/startup.h"
 #include "common/paths.h"
+#include "common/program_folder_layout.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "support/settings_text.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +59,13 @@ TFTesseraFirmWare& AppRig::start() {
 }
 
 QString AppRig::msg(int index) const { return QString::fromStdString(state.msg(index)); }
+
+fs::path AppRig::project(const std::string& name) const { return program_folders(home.path()).projects / name; }
+
+void AppRig::make_last_project(const std::string& name) const {
+    fs::create_directories(project(name));
+    write_bytes(home / program_layout::kSettingsFile, settings_xml(name, "English", "0", "0"));
+}
 
 namespace {
 

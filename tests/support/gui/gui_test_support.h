@@ -68,6 +68,10 @@ struct AppRig {
     TFTesseraFirmWare& start();
     // The message-table text as the widgets show it.
     QString msg(int index) const;
+    // The folder of project `name` in the program folder (not created).
+    std::filesystem::path project(const std::string& name) const;
+    // Creates that folder and names it the last project in Tessera.xml, so start() opens it.
+    void make_last_project(const std::string& name) const;
 };
 
 // Runs the action on the next modal dialog once it is shown (polling the event loop, so it
