@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/paths.h"
 #include "common/project_error.h"
 #include "common/xml.h"
 #include "pargen/pargen_file.h"
@@ -311,20 +312,28 @@ TEST(ParGenFile, TheFirstElementOfEachKeyWinsAmongManyRepeats) {
     EXPECT_EQ(elements.text(pargen::field("MQTT_Password")), std::nullopt);
 }
 
+// The error of reading a damaged ParGen.xml, which names the file and says it is not valid
+// XML; empty (and a failure) when the file was read.
+std::string damaged_file_error(const fs::path& file) {
+    try {
+        (void)load_pargen_file(file);
+    } catch (const ProjectError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(path_to_utf8(file.filename())), std::string::npos) << text;
+        EXPECT_NE(text.find("not valid XML"), std::string::npos) << text;
+        return text;
+    }
+    ADD_FAILURE() << "no error for " << read_bytes(file);
+    return {};
+}
+
 TEST(ParGenFile, NotWellFormedXmlThrowsWithTheParsersTextAndReadsNothing) {
     TempDir dir;
     const fs::path file = dir / "ParGen.xml";
     for (const char* bad : {"<Par_Gen><Select_Device>2</Par_Gen>", "", "just text",
                             "<Par_Gen><Select_Device>2</Select_Device>"}) {
         write_bytes(file, bad);
-        try {
-            (void)load_pargen_file(file);
-            ADD_FAILURE() << "no error for: " << bad;
-        } catch (const ProjectError& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find("ParGen.xml"), std::string::npos) << text;
-            EXPECT_NE(text.find("not valid XML"), std::string::npos) << text;
-        }
+        EXPECT_FALSE(damaged_file_error(file).empty()) << bad;
     }
 }
 
@@ -335,15 +344,7 @@ TEST(ParGenFile, ATextThatIsNotUtf8IsRefusedLikeADamagedFile) {
     const fs::path file = dir / "ParGen.xml";
     for (const char* key : {"WiFi_PWD", "Ethernet_IP1", "MQTT_Clean_Session"}) {
         write_bytes(file, par_gen(std::string("<") + key + ">caf\xE9</" + key + ">"));
-        try {
-            (void)load_pargen_file(file);
-            ADD_FAILURE() << "no error for " << key;
-        } catch (const ProjectError& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find("ParGen.xml"), std::string::npos) << text;
-            EXPECT_NE(text.find("not valid XML"), std::string::npos) << text;
-            EXPECT_NE(text.find(key), std::string::npos) << text;
-        }
+        EXPECT_NE(damaged_file_error(file).find(key), std::string::npos) << key;
     }
     // Valid UTF-8 is read as it stands, the replacement character included.
     write_bytes(file, par_gen("<WiFi_PWD>caf\xC3\xA9\xEF\xBF\xBD</WiFi_PWD>"));
