@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/printable_text.h"
 #include "common/text.h"
 #include "image/image_text.h"
 #include "image/mqtt_layout.h"
@@ -265,36 +266,15 @@ std::vector<DumpField> describe_mqtt_image(std::span<const std::uint8_t> image, 
 }
 
 std::string quoted_text(std::string_view bytes) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) {
-            std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-            if (len != 0 && i + len <= bytes.size() && is_valid_utf8(bytes.substr(i, len))) {
-                out.append(bytes.substr(i, len));
-                i += len;
-                continue;
-            }
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c >= 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++i;
+    // The quote and the backslash escaped first, then the controls as every text shown to a
+    // user is (printable_text), so each escape reads back unambiguously.
+    std::string escaped;
+    escaped.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
     }
-    out += '"';
-    return out;
+    return '"' + printable_text(escaped) + '"';
 }
 
 }  // namespace tessera

@@ -24,8 +24,8 @@ bool looks_like_mqtt_image(std::span<const std::uint8_t> image);
 std::vector<DumpField> describe_mqtt_image(std::span<const std::uint8_t> image,
                                            std::uint32_t base = 0x00080000);
 
-// A text in double quotes with \" \\ \n \r \t and \xNN escapes (bytes that are not part of a
-// well-formed UTF-8 character are escaped too).
+// A text in double quotes with \" and \\ escaped, and its controls, the characters that
+// reorder a line and the bytes that are not UTF-8 escaped as printable_text shows them.
 std::string quoted_text(std::string_view bytes);
 
 }  // namespace tessera

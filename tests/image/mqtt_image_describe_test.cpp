@@ -21,6 +21,8 @@ TEST(MqttImageDescribe, QuotesTextsWithEscapesAndKeepsUtf8) {
     EXPECT_EQ(quoted_text("25 \xC2\xB0" "C"), "\"25 \xC2\xB0" "C\"");
     EXPECT_EQ(quoted_text("caf\xE9!"), "\"caf\\xE9!\"");
     EXPECT_EQ(quoted_text("\xE2\x82"), "\"\\xE2\\x82\"");  // a character cut short
+    // A character that reorders the line shown (a topic in the change review) is escaped too.
+    EXPECT_EQ(quoted_text("abc\xE2\x80\xAE" "txt"), "\"abc\\u202Etxt\"");
 }
 
 TEST(MqttImageDescribe, DecodesWhatTheBuilderWrote) {
