@@ -103,10 +103,15 @@ void BM_WatchWindowLines(benchmark::State& state) {
     MessageTable messages;
     messages.Default_Messages();
     for (auto _ : state) {
-        std::vector<WatchLine> lines = watch_lines(table, messages);
-        std::vector<UnmatchedLine> unmatched = unmatched_lines(table, messages);
-        benchmark::DoNotOptimize(lines.data());
-        benchmark::DoNotOptimize(unmatched.data());
+        // As the window shows them: every cell in the reader's language.
+        std::vector<std::string> cells;
+        for (const WatchLine& line : watch_lines(table)) {
+            for (const tessera::MessageText& cell : line.cells) cells.push_back(messages.text(cell));
+        }
+        for (const UnmatchedLine& line : unmatched_lines(table)) {
+            for (const tessera::MessageText& cell : line.cells) cells.push_back(messages.text(cell));
+        }
+        benchmark::DoNotOptimize(cells.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.rows().size()));
 }
@@ -125,7 +130,7 @@ void BM_WatchLogExport(benchmark::State& state) {
     messages.Default_Messages();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string csv = watch_log_csv(table, log, messages);
+        const std::string csv = watch_log_csv(table, log, messages.show());
         bytes = csv.size();
         benchmark::DoNotOptimize(csv.data());
     }

@@ -6,12 +6,10 @@
 
 namespace tessera::broker {
 
-const std::string& step_title(Step step, const MessageTable& messages) {
-    return messages[msg::kFirstStep + static_cast<int>(step)];
-}
+MessageText step_title(Step step) { return MessageText(msg::kFirstStep + static_cast<int>(step)); }
 
-const std::string& outcome_text(Outcome outcome, const MessageTable& messages) {
-    return messages[msg::kFirstOutcome + static_cast<int>(outcome)];
+MessageText outcome_text(Outcome outcome) {
+    return MessageText(msg::kFirstOutcome + static_cast<int>(outcome));
 }
 
 std::string_view step_key(Step step) {
@@ -47,25 +45,27 @@ std::string padded(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::string report_text(const ConnectionReport& report, const MessageTable& messages) {
+std::string report_text(const ConnectionReport& report, const ShowText& show) {
+    const auto step_words = [&](Step step) { return show(step_title(step)); };
+    const auto outcome_words = [&](Outcome outcome) { return show(outcome_text(outcome)); };
     // The server, client ID and details hold the project's and the broker's texts: control
     // characters in them are shown escaped, so they can neither drive a terminal nor fake a line.
-    std::string text = messages[msg::kReportTitle] + ": " + printable_text(report.server) + " port " +
-                       printable_text(report.port) + ", client ID \"" + printable_text(report.client_id) + "\"" +
-                       (report.tls ? ", TLS" : "") + "\n";
+    std::string text = show(MessageText(msg::kReportTitle)) + ": " + printable_text(report.server) +
+                       " port " + printable_text(report.port) + ", client ID \"" +
+                       printable_text(report.client_id) + "\"" + (report.tls ? ", TLS" : "") + "\n";
     if (report.exact_client_id) {
         text += "warning: the test used the device's own client ID; a device connected with it was disconnected by the broker\n";
     }
     std::size_t title_width = 0;
     std::size_t outcome_width = 0;
     for (const StepResult& s : report.steps) {
-        title_width = std::max(title_width, utf16_length(step_title(s.step, messages)));
-        outcome_width = std::max(outcome_width, utf16_length(outcome_text(s.outcome, messages)));
+        title_width = std::max(title_width, utf16_length(step_words(s.step)));
+        outcome_width = std::max(outcome_width, utf16_length(outcome_words(s.outcome)));
     }
     int number = 0;
     for (const StepResult& s : report.steps) {
-        std::string line = std::to_string(++number) + ". " + padded(step_title(s.step, messages), title_width) + " " +
-                           padded(outcome_text(s.outcome, messages), outcome_width);
+        std::string line = std::to_string(++number) + ". " + padded(step_words(s.step), title_width) + " " +
+                           padded(outcome_words(s.outcome), outcome_width);
         const bool ran = s.outcome == Outcome::Passed || s.outcome == Outcome::Failed;
         const std::string time = ran ? std::to_string(s.elapsed.count()) + " ms" : std::string();
         line += " " + std::string(time.size() < 8 ? 8 - time.size() : 0, ' ') + time;
@@ -74,10 +74,10 @@ std::string report_text(const ConnectionReport& report, const MessageTable& mess
         text += line + "\n";
     }
     if (const StepResult* failed = report.failure()) {
-        text += step_title(failed->step, messages) + ": " + outcome_text(Outcome::Failed, messages) + ": " +
+        text += step_words(failed->step) + ": " + outcome_words(Outcome::Failed) + ": " +
                 printable_text(failed->detail) + "\n";
     } else if (report.connected()) {
-        text += messages[msg::kConnected] + "\n";
+        text += show(MessageText(msg::kConnected)) + "\n";
     }
     return text;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "broker/connection_test.h"
-#include "lang/message_table.h"
+#include "messages/message_text.h"
 
 namespace tessera::broker {
 
@@ -26,15 +26,16 @@ inline constexpr int kTesting = 4298;             // "Testing the connection..."
 inline constexpr int kTestAgain = 4299;
 }  // namespace msg
 
-const std::string& step_title(Step step, const MessageTable& messages);
-const std::string& outcome_text(Outcome outcome, const MessageTable& messages);
+MessageText step_title(Step step);
+MessageText outcome_text(Outcome outcome);
 // "resolve", "tcp", "tls", "connect", "connack", "publish", "disconnect"
 std::string_view step_key(Step step);
 std::string_view outcome_key(Outcome outcome);
 
 // A heading naming server, port and client ID, one line per step (number, title, outcome,
 // time, detail), and the result: the connected message or the failed step with its reason.
-std::string report_text(const ConnectionReport& report, const MessageTable& messages);
+// The titles and outcomes are padded to a column as `show` words them.
+std::string report_text(const ConnectionReport& report, const ShowText& show);
 
 // One JSON object: server, port, client_id, exact_client_id, tls, connected, and steps with
 // step, outcome, ms and detail.

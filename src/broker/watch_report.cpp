@@ -7,7 +7,7 @@
 #include "common/json_text.h"
 #include "common/printable_text.h"
 #include "common/text.h"
-#include "messages/message_ref.h"
+#include "messages/message_text.h"
 
 namespace tessera::broker {
 
@@ -15,9 +15,7 @@ namespace {
 
 std::string number_text(double value) { return std::to_string(static_cast<long long>(value + 0.5)); }
 
-std::string filled(const MessageTable& messages, int index, std::vector<std::string> words) {
-    return messages.text(MessageRef{index, std::move(words)});
-}
+MessageText filled(int index, std::vector<std::string> words) { return MessageText(index, std::move(words)); }
 
 std::string iso_time(std::chrono::system_clock::time_point at) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
@@ -111,38 +109,38 @@ std::string payload_shown(std::string_view payload, std::size_t limit) {
     return out;
 }
 
-VerdictTexts verdict_texts(const WatchRow& row, const RowStats& stats, const MessageTable& messages) {
+VerdictTexts verdict_texts(const WatchRow& row, const RowStats& stats) {
     const RowVerdicts v = verdicts_of(row, stats);
     VerdictTexts t;
-    t.seen = messages[v.seen ? watch_msg::kSeen : watch_msg::kNeverSeen];
+    t.seen = MessageText(v.seen ? watch_msg::kSeen : watch_msg::kNeverSeen);
     switch (v.template_fit) {
         case TemplateFit::Fits:
-            if (v.seen) t.template_fit = messages[watch_msg::kFits];
+            if (v.seen) t.template_fit = MessageText(watch_msg::kFits);
             break;
-        case TemplateFit::AnyPayload: t.template_fit = messages[watch_msg::kAnyPayload]; break;
+        case TemplateFit::AnyPayload: t.template_fit = MessageText(watch_msg::kAnyPayload); break;
         case TemplateFit::DoesNotFit:
-            t.template_fit = filled(messages, watch_msg::kDoesNotFit,
+            t.template_fit = filled(watch_msg::kDoesNotFit,
                                     {std::to_string(stats.misfits), std::to_string(stats.messages)});
             break;
-        case TemplateFit::BadTemplate: t.template_fit = messages[watch_msg::kBadTemplate]; break;
+        case TemplateFit::BadTemplate: t.template_fit = MessageText(watch_msg::kBadTemplate); break;
     }
     const std::string set = row.period_ms ? std::to_string(*row.period_ms) : std::string();
     switch (v.period) {
         case PeriodVerdict::NotTimed: break;
-        case PeriodVerdict::Measuring: t.period = messages[watch_msg::kMeasuring]; break;
+        case PeriodVerdict::Measuring: t.period = MessageText(watch_msg::kMeasuring); break;
         case PeriodVerdict::AsSet:
-            t.period = filled(messages, watch_msg::kPeriodAsSet, {number_text(*v.median_ms), set});
+            t.period = filled(watch_msg::kPeriodAsSet, {number_text(*v.median_ms), set});
             break;
         case PeriodVerdict::Off:
-            t.period = filled(messages, watch_msg::kPeriodOff, {number_text(*v.median_ms), set});
+            t.period = filled(watch_msg::kPeriodOff, {number_text(*v.median_ms), set});
             break;
     }
     switch (v.retained) {
         case RetainedVerdict::NotChecked: break;
-        case RetainedVerdict::AsConfigured: t.retained = messages[watch_msg::kRetainedAsConfigured]; break;
-        case RetainedVerdict::NotRetained: t.retained = messages[watch_msg::kNotRetained]; break;
+        case RetainedVerdict::AsConfigured: t.retained = MessageText(watch_msg::kRetainedAsConfigured); break;
+        case RetainedVerdict::NotRetained: t.retained = MessageText(watch_msg::kNotRetained); break;
         case RetainedVerdict::RetainedNotConfigured:
-            t.retained = messages[watch_msg::kRetainedNotConfigured];
+            t.retained = MessageText(watch_msg::kRetainedNotConfigured);
             break;
     }
     return t;
@@ -155,28 +153,30 @@ bool row_required_ok(const WatchRow& row, const RowStats& stats) {
            !(v.seen && v.template_fit == TemplateFit::BadTemplate);
 }
 
-std::string watch_text(const WatchHeader& header, const WatchTable& table, const MessageTable& messages) {
-    std::string text = filled(messages, watch_msg::kSummary,
-                              {printable_text(header.server), printable_text(header.port),
-                               printable_text(header.client_id), std::to_string(table.total())}) +
-                       "\n";
+std::string watch_text(const WatchHeader& header, const WatchTable& table, const ShowText& show) {
+    std::string text =
+        show(filled(watch_msg::kSummary, {printable_text(header.server), printable_text(header.port),
+                                          printable_text(header.client_id), std::to_string(table.total())})) +
+        "\n";
     std::vector<std::vector<std::string>> lines;
     std::vector<std::string> heading;
     for (int index = watch_msg::kFirstHeading; index <= watch_msg::kFirstHeading + 10; ++index) {
-        heading.push_back(messages[index]);
+        heading.push_back(show(MessageText(index)));
     }
     lines.push_back(heading);
     for (std::size_t i = 0; i < table.rows().size(); ++i) {
         const WatchRow& row = table.rows()[i];
         const RowStats& stats = table.stats()[i];
         const SeenPayload* last = stats.last();
-        const VerdictTexts v = verdict_texts(row, stats, messages);
+        const VerdictTexts v = verdict_texts(row, stats);
         lines.push_back(
-            {messages[row.direction == WatchDirection::Publish ? watch_msg::kPublish : watch_msg::kSubscribe],
+            {show(MessageText(row.direction == WatchDirection::Publish ? watch_msg::kPublish
+                                                                       : watch_msg::kSubscribe)),
              std::to_string(row.number), printable_text(row.topic), std::to_string(stats.messages),
-             last ? payload_shown(last->bytes) : std::string(), last ? watch_clock_text(last->at) : std::string(),
-             last ? messages[last->retained ? watch_msg::kYes : watch_msg::kNo] : std::string(), v.seen,
-             v.template_fit, v.period, v.retained});
+             last ? payload_shown(last->bytes) : std::string(),
+             last ? watch_clock_text(last->at) : std::string(),
+             last ? show(MessageText(last->retained ? watch_msg::kYes : watch_msg::kNo)) : std::string(),
+             show(v.seen), show(v.template_fit), show(v.period), show(v.retained)});
     }
     std::vector<std::size_t> widths(heading.size(), 0);
     for (const auto& line : lines) {
@@ -189,7 +189,7 @@ std::string watch_text(const WatchHeader& header, const WatchTable& table, const
         text += out + "\n";
     }
     if (!table.unmatched().empty() || table.unmatched_not_listed() > 0) {
-        text += messages[watch_msg::kUnmatchedTitle] +
+        text += show(MessageText(watch_msg::kUnmatchedTitle)) +
                 (header.catch_all.empty() ? "" : " (" + printable_text(header.catch_all) + ")") + ":\n";
         for (const auto& [topic, entry] : table.unmatched()) {
             text += "  " + printable_text(topic) + "  " + std::to_string(entry.messages) + "  " +
@@ -197,7 +197,7 @@ std::string watch_text(const WatchHeader& header, const WatchTable& table, const
         }
         if (table.unmatched_not_listed() > 0) {
             text += "  " +
-                    filled(messages, watch_msg::kNotListed, {std::to_string(table.unmatched_not_listed())}) +
+                    show(filled(watch_msg::kNotListed, {std::to_string(table.unmatched_not_listed())})) +
                     "\n";
         }
     }

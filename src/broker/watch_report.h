@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "broker/watch_table.h"
-#include "lang/message_table.h"
+#include "messages/message_text.h"
 
 namespace tessera::broker {
 
@@ -55,12 +55,12 @@ std::string payload_shown(std::string_view payload, std::size_t limit = kPayload
 
 // The verdicts in words of the table's language; empty where a verdict does not apply.
 struct VerdictTexts {
-    std::string seen;
-    std::string template_fit;
-    std::string period;
-    std::string retained;
+    MessageText seen;
+    MessageText template_fit;
+    MessageText period;
+    MessageText retained;
 };
-VerdictTexts verdict_texts(const WatchRow& row, const RowStats& stats, const MessageTable& messages);
+VerdictTexts verdict_texts(const WatchRow& row, const RowStats& stats);
 
 // Whether the row passes --require-all: a publish row must have been seen and every payload
 // must fit its template (a template with an odd number of "$" fits nothing).
@@ -74,7 +74,8 @@ struct WatchHeader {
 };
 
 // One line per row, then the topics no row names. Texts from outside are shown escaped.
-std::string watch_text(const WatchHeader& header, const WatchTable& table, const MessageTable& messages);
+// The columns are padded as `show` words their texts.
+std::string watch_text(const WatchHeader& header, const WatchTable& table, const ShowText& show);
 // {"server", "port", "client_id", "catch_all", "messages", "rows": [...], "unmatched": [...]}
 std::string watch_json(const WatchHeader& header, const WatchTable& table);
 

@@ -14,9 +14,15 @@ namespace {
 // Shown in the confirmation; the whole payload is in the field the user edited.
 constexpr std::size_t kQuestionPayloadChars = 200;
 
-std::string direction_text(const WatchRow& row, const MessageTable& messages) {
-    return messages[row.direction == WatchDirection::Publish ? watch_msg::kPublish : watch_msg::kSubscribe];
+MessageText direction_text(const WatchRow& row) {
+    return MessageText(row.direction == WatchDirection::Publish ? watch_msg::kPublish
+                                                                : watch_msg::kSubscribe);
 }
+
+MessageText yes_no(bool yes) { return MessageText(yes ? watch_msg::kYes : watch_msg::kNo); }
+
+// A cell of the program's own: a number, a time, a payload or topic as shown.
+MessageText words(std::string text) { return MessageText(words_as_they_stand(std::move(text))); }
 
 // A field of a CSV line. Outside text (`outside`) that a spreadsheet would run as a formula
 // gets a ' in front.
@@ -61,15 +67,15 @@ std::string kept_payload_text(std::string_view kept, std::size_t size) {
     return text;
 }
 
-std::vector<std::string> watch_headings(const MessageTable& messages) {
-    std::vector<std::string> headings;
+std::vector<MessageText> watch_headings() {
+    std::vector<MessageText> headings;
     for (std::size_t c = 0; c < kWatchColumns; ++c) {
-        headings.push_back(messages[watch_msg::kFirstHeading + static_cast<int>(c)]);
+        headings.push_back(MessageText(watch_msg::kFirstHeading + static_cast<int>(c)));
     }
     return headings;
 }
 
-std::vector<WatchLine> watch_lines(const WatchTable& table, const MessageTable& messages) {
+std::vector<WatchLine> watch_lines(const WatchTable& table) {
     std::vector<WatchLine> lines;
     lines.reserve(table.rows().size());
     for (std::size_t i = 0; i < table.rows().size(); ++i) {
@@ -77,18 +83,18 @@ std::vector<WatchLine> watch_lines(const WatchTable& table, const MessageTable& 
         const RowStats& stats = table.stats()[i];
         const SeenPayload* last = stats.last();
         const RowVerdicts v = verdicts_of(row, stats);
-        const VerdictTexts t = verdict_texts(row, stats, messages);
+        const VerdictTexts t = verdict_texts(row, stats);
         WatchLine line;
         using namespace watch_column;
-        line.cells[kDirection] = direction_text(row, messages);
-        line.cells[kRow] = std::to_string(row.number);
-        line.cells[kTopic] = printable_text(row.topic);
-        line.cells[kMessages] = std::to_string(stats.messages);
+        line.cells[kDirection] = direction_text(row);
+        line.cells[kRow] = words(std::to_string(row.number));
+        line.cells[kTopic] = words(printable_text(row.topic));
+        line.cells[kMessages] = words(std::to_string(stats.messages));
         if (last != nullptr) {
-            line.cells[kLastPayload] = payload_shown(last->bytes);
+            line.cells[kLastPayload] = words(payload_shown(last->bytes));
             line.whole_payload = kept_payload_text(last->bytes, last->size);
-            line.cells[kLastTime] = watch_clock_text(last->at);
-            line.cells[kRetained] = messages[last->retained ? watch_msg::kYes : watch_msg::kNo];
+            line.cells[kLastTime] = words(watch_clock_text(last->at));
+            line.cells[kRetained] = yes_no(last->retained);
         }
         line.cells[kSeen] = t.seen;
         line.cells[kTemplate] = t.template_fit;
@@ -106,24 +112,23 @@ std::vector<WatchLine> watch_lines(const WatchTable& table, const MessageTable& 
     return lines;
 }
 
-std::vector<std::string> unmatched_headings(const MessageTable& messages) {
-    return {messages[watch_msg::kFirstHeading + 2], messages[watch_msg::kFirstHeading + 3],
-            messages[watch_msg::kFirstHeading + 4], messages[watch_msg::kFirstHeading + 5]};
+std::vector<MessageText> unmatched_headings() {
+    return {MessageText(watch_msg::kFirstHeading + 2), MessageText(watch_msg::kFirstHeading + 3),
+            MessageText(watch_msg::kFirstHeading + 4), MessageText(watch_msg::kFirstHeading + 5)};
 }
 
-std::vector<UnmatchedLine> unmatched_lines(const WatchTable& table, const MessageTable& messages) {
+std::vector<UnmatchedLine> unmatched_lines(const WatchTable& table) {
     std::vector<UnmatchedLine> lines;
     for (const auto& [topic, entry] : table.unmatched()) {
         UnmatchedLine line;
-        line.cells = {printable_text(topic), std::to_string(entry.messages), payload_shown(entry.last.bytes),
-                      watch_clock_text(entry.last.at)};
+        line.cells = {words(printable_text(topic)), words(std::to_string(entry.messages)),
+                      words(payload_shown(entry.last.bytes)), words(watch_clock_text(entry.last.at))};
         line.whole_payload = kept_payload_text(entry.last.bytes, entry.last.size);
         lines.push_back(std::move(line));
     }
     if (table.unmatched_not_listed() > 0) {
         UnmatchedLine line;
-        line.cells[0] =
-            messages.text(MessageRef{watch_msg::kNotListed, {std::to_string(table.unmatched_not_listed())}});
+        line.cells[0] = MessageText(watch_msg::kNotListed, {std::to_string(table.unmatched_not_listed())});
         lines.push_back(std::move(line));
     }
     return lines;
@@ -203,44 +208,49 @@ WatchControls watch_controls(const WatchControlsInput& input) {
     return c;
 }
 
-std::string watch_table_csv(const WatchTable& table, const MessageTable& messages) {
+std::string watch_table_csv(const WatchTable& table, const ShowText& show) {
     std::string out(kByteOrderMark);
-    const std::vector<std::string> headings = watch_headings(messages);
     bool first = true;
-    for (const std::string& heading : headings) {
+    for (const MessageText& heading : watch_headings()) {
         if (!first) out += ',';
         first = false;
-        out += csv_field(heading, false);
+        out += csv_field(show(heading), false);
     }
     out += "\r\n";
     for (std::size_t i = 0; i < table.rows().size(); ++i) {
         const WatchRow& row = table.rows()[i];
         const RowStats& stats = table.stats()[i];
         const SeenPayload* last = stats.last();
-        const VerdictTexts t = verdict_texts(row, stats, messages);
+        const VerdictTexts t = verdict_texts(row, stats);
         const std::string number = std::to_string(row.number);
         const std::string count = std::to_string(stats.messages);
         const std::string payload = last ? kept_payload_text(last->bytes, last->size) : std::string();
         const std::string time = last ? watch_clock_text(last->at, true) : std::string();
-        const std::string retained = last ? messages[last->retained ? watch_msg::kYes : watch_msg::kNo] : "";
-        csv_line(out, {{direction_text(row, messages)},
+        const std::string retained = last ? show(yes_no(last->retained)) : "";
+        const std::string direction = show(direction_text(row));
+        const std::string seen = show(t.seen);
+        const std::string template_fit = show(t.template_fit);
+        const std::string period = show(t.period);
+        const std::string retained_as_set = show(t.retained);
+        csv_line(out, {{direction},
                        {number},
                        {row.topic, true},
                        {count},
                        {payload, true},
                        {time},
                        {retained},
-                       {t.seen},
-                       {t.template_fit},
-                       {t.period},
-                       {t.retained}});
+                       {seen},
+                       {template_fit},
+                       {period},
+                       {retained_as_set}});
     }
+    const std::string no_row = show(MessageText(watch_msg::kNoRow));
     for (const auto& [topic, entry] : table.unmatched()) {
         const std::string count = std::to_string(entry.messages);
         const std::string payload = kept_payload_text(entry.last.bytes, entry.last.size);
         const std::string time = watch_clock_text(entry.last.at, true);
-        const std::string retained = messages[entry.last.retained ? watch_msg::kYes : watch_msg::kNo];
-        csv_line(out, {{messages[watch_msg::kNoRow]},
+        const std::string retained = show(yes_no(entry.last.retained));
+        csv_line(out, {{no_row},
                        {""},
                        {topic, true},
                        {count},
@@ -255,19 +265,28 @@ std::string watch_table_csv(const WatchTable& table, const MessageTable& message
     return out;
 }
 
-std::string watch_log_csv(const WatchTable& table, const WatchLog& log, const MessageTable& messages) {
+std::string watch_log_csv(const WatchTable& table, const WatchLog& log, const ShowText& show) {
     std::string out(kByteOrderMark);
-    csv_line(out, {{messages[watch_msg::kTime]},
-                   {messages[watch_msg::kFirstHeading + 2]},
-                   {messages[watch_msg::kRows]},
-                   {messages[watch_msg::kQos]},
-                   {messages[watch_msg::kFirstHeading + 6]},
-                   {messages[watch_msg::kBytes]},
-                   {messages[watch_msg::kPayloadHeading]}});
+    const std::string headings[] = {show(MessageText(watch_msg::kTime)),
+                                    show(MessageText(watch_msg::kFirstHeading + 2)),
+                                    show(MessageText(watch_msg::kRows)),
+                                    show(MessageText(watch_msg::kQos)),
+                                    show(MessageText(watch_msg::kFirstHeading + 6)),
+                                    show(MessageText(watch_msg::kBytes)),
+                                    show(MessageText(watch_msg::kPayloadHeading))};
+    csv_line(out, {{headings[0]},
+                   {headings[1]},
+                   {headings[2]},
+                   {headings[3]},
+                   {headings[4]},
+                   {headings[5]},
+                   {headings[6]}});
     // The rows a topic reaches, worked out once per topic.
     std::unordered_map<std::string, std::string> rows_of;
-    const std::string yes = messages[watch_msg::kYes];
-    const std::string no = messages[watch_msg::kNo];
+    const std::string yes = show(yes_no(true));
+    const std::string no = show(yes_no(false));
+    const std::string publish = show(MessageText(watch_msg::kPublish));
+    const std::string subscribe = show(MessageText(watch_msg::kSubscribe));
     for (const LoggedMessage& m : log.messages()) {
         auto it = rows_of.find(m.topic);
         if (it == rows_of.end()) {
@@ -275,9 +294,10 @@ std::string watch_log_csv(const WatchTable& table, const WatchLog& log, const Me
             for (std::size_t index : table.rows_for(m.topic)) {
                 const WatchRow& row = table.rows()[index];
                 if (!rows.empty()) rows += "; ";
-                rows += direction_text(row, messages) + " " + std::to_string(row.number);
+                rows += (row.direction == WatchDirection::Publish ? publish : subscribe) + " " +
+                        std::to_string(row.number);
             }
-            if (rows.empty()) rows = messages[watch_msg::kNoRow];
+            if (rows.empty()) rows = show(MessageText(watch_msg::kNoRow));
             it = rows_of.emplace(m.topic, std::move(rows)).first;
         }
         const std::string time = watch_clock_text(m.at, true);

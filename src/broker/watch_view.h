@@ -17,8 +17,7 @@
 #include "broker/watch_report.h"
 #include "broker/watch_session.h"
 #include "broker/watch_table.h"
-#include "lang/message_table.h"
-#include "messages/message_ref.h"
+#include "messages/message_text.h"
 
 namespace tessera::broker {
 
@@ -87,21 +86,21 @@ std::string kept_payload_text(std::string_view kept, std::size_t size);
 // One line of the table. `flagged` marks the cells whose verdict says something is wrong (a
 // publish row never seen, a payload that did not fit, a period off, retained not as set).
 struct WatchLine {
-    std::array<std::string, kWatchColumns> cells;
+    std::array<MessageText, kWatchColumns> cells;
     std::array<bool, kWatchColumns> flagged{};
     std::string whole_payload;  // the last payload as kept, for its tooltip
 };
-std::vector<WatchLine> watch_lines(const WatchTable& table, const MessageTable& messages);
-std::vector<std::string> watch_headings(const MessageTable& messages);
+std::vector<WatchLine> watch_lines(const WatchTable& table);
+std::vector<MessageText> watch_headings();
 
 // One topic no row names: topic, messages, last payload, time of the last message.
 struct UnmatchedLine {
-    std::array<std::string, 4> cells;
+    std::array<MessageText, 4> cells;
     std::string whole_payload;
 };
 // The topics no row names, and a last line counting the messages on further ones.
-std::vector<UnmatchedLine> unmatched_lines(const WatchTable& table, const MessageTable& messages);
-std::vector<std::string> unmatched_headings(const MessageTable& messages);
+std::vector<UnmatchedLine> unmatched_lines(const WatchTable& table);
+std::vector<MessageText> unmatched_headings();
 
 // The status line: connecting, watching (with the messages counted), lost, failed, ended;
 // paused says how many messages were not counted. Never a password: only the server, port
@@ -156,8 +155,9 @@ WatchControls watch_controls(const WatchControlsInput& input);
 // hold a separator, a quote, a line break or a blank at either end are quoted; a field from
 // outside that a spreadsheet would run as a formula (runs_as_spreadsheet_formula) gets a ' in
 // front so a spreadsheet shows it as text; a plain number such as -5 stays as it is.
-std::string watch_table_csv(const WatchTable& table, const MessageTable& messages);
-std::string watch_log_csv(const WatchTable& table, const WatchLog& log, const MessageTable& messages);
+// The headings and the program's own words in them are as `show` words them.
+std::string watch_table_csv(const WatchTable& table, const ShowText& show);
+std::string watch_log_csv(const WatchTable& table, const WatchLog& log, const ShowText& show);
 // The log's file beside the table's: "<name>_log.csv" for "<name>.csv".
 std::filesystem::path watch_log_file(const std::filesystem::path& table_file);
 

@@ -32,6 +32,10 @@ public:
     // A composed text in this table's language: each message with its places filled in.
     std::string text(const MessageRef& message) const;
     std::string text(const MessageText& message) const;
+    // text as a ShowText; the table must outlive it.
+    ShowText show() const {
+        return [this](const MessageText& message) { return text(message); };
+    }
 
 private:
     std::vector<std::string> entries_;

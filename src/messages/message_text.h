@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,10 @@ struct MessageText {
 
     friend bool operator==(const MessageText&, const MessageText&) = default;
 };
+
+// How a view shows a composed text in its reader's language (MessageTable::text of its table;
+// english() for logs and the command line), for the few texts the core lays out once they are
+// in that language: columns padded to their widest cell, the fields of an exported file.
+using ShowText = std::function<std::string(const MessageText&)>;
 
 }  // namespace tessera

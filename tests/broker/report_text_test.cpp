@@ -2,6 +2,7 @@
 
 #include "broker/mqtt_client.h"
 #include "broker/report_text.h"
+#include "lang/message_table.h"
 
 namespace tessera::broker {
 namespace {
@@ -28,7 +29,7 @@ ConnectionReport refused_report() {
 TEST(ReportText, OneLinePerStepThenTheFailedStep) {
     MessageTable messages;
     messages.Default_Messages();
-    EXPECT_EQ(report_text(refused_report(), messages),
+    EXPECT_EQ(report_text(refused_report(), messages.show()),
               "MQTT Connection Test: broker.plant port 8883, client ID \"plant-gw-test\", TLS\n"
               "1. Resolve server name passed     12 ms  10.0.0.7\n"
               "2. Open TCP connection passed      3 ms  connected to 10.0.0.7 port 8883\n"
@@ -40,7 +41,21 @@ TEST(ReportText, OneLinePerStepThenTheFailedStep) {
 
     ConnectionReport exact = refused_report();
     exact.exact_client_id = true;
-    EXPECT_NE(report_text(exact, messages).find("\nwarning: the test used the device's own client ID"), std::string::npos);
+    EXPECT_NE(report_text(exact, messages.show()).find("\nwarning: the test used the device's own client ID"),
+              std::string::npos);
+
+    // In another language the titles and outcomes are padded to the widest as it words them.
+    messages.apply_language_text("STR4283 = Servername aufloesen\nSTR4291 = fehlgeschlagen\n");
+    const std::string translated = report_text(refused_report(), messages.show());
+    EXPECT_NE(translated.find("\n1. Servername aufloesen passed            12 ms  10.0.0.7\n"),
+              std::string::npos)
+        << translated;
+    EXPECT_NE(
+        translated.find("\n5. Wait for CONNACK     fehlgeschlagen  1250 ms  bad user name or password\n"),
+        std::string::npos)
+        << translated;
+    EXPECT_TRUE(translated.ends_with("Wait for CONNACK: fehlgeschlagen: bad user name or password\n"))
+        << translated;
 }
 
 // The client ID and the details are the project's and the broker's texts: escape sequences,
@@ -51,7 +66,7 @@ TEST(ReportText, OutsideTextsAreShownWithTheirControlCharactersEscaped) {
     ConnectionReport r = refused_report();
     r.client_id = "gw\x1B]0;owned\x07";
     r.steps[4].detail = "refused\r\nConnected: the broker accepted the connection.";
-    const std::string text = report_text(r, messages);
+    const std::string text = report_text(r, messages.show());
     EXPECT_NE(text.find("client ID \"gw\\x1B]0;owned\\x07\""), std::string::npos) << text;
     EXPECT_NE(text.find("  refused\\r\\nConnected: the broker accepted the connection.\n6. Disconnect"), std::string::npos)
         << text;

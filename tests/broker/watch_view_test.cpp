@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "broker/watch_view.h"
+#include "lang/message_table.h"
 #include "support/topic_rows.h"
 
 namespace tessera::broker {
@@ -55,35 +56,35 @@ TEST(WatchView, LinesCarryTheVerdictsAndFlagWhatIsWrong) {
     feed(table, "gw/line1/temp", "oops", start + 800ms);
     feed(table, "gw/line1/cmd/speed", std::string("\x01\xff", 2), start);
 
-    const std::vector<WatchLine> lines = watch_lines(table, messages);
+    const std::vector<WatchLine> lines = watch_lines(table);
     ASSERT_EQ(lines.size(), 4u);
     using namespace watch_column;
     const WatchLine& temp = lines[0];
-    EXPECT_EQ(temp.cells[kDirection], "publish");
-    EXPECT_EQ(temp.cells[kRow], "1");
-    EXPECT_EQ(temp.cells[kMessages], "5");
-    EXPECT_EQ(temp.cells[kLastPayload], "oops");
-    EXPECT_EQ(temp.cells[kRetained], "no");
-    EXPECT_EQ(temp.cells[kSeen], "seen");
-    EXPECT_EQ(temp.cells[kTemplate], "does not fit (1 of 5)");
-    EXPECT_EQ(temp.cells[kPeriod], "200 ms (set 200 ms)");
-    EXPECT_EQ(temp.cells[kRetainedAsSet], "not retained");
+    EXPECT_EQ(messages.text(temp.cells[kDirection]), "publish");
+    EXPECT_EQ(messages.text(temp.cells[kRow]), "1");
+    EXPECT_EQ(messages.text(temp.cells[kMessages]), "5");
+    EXPECT_EQ(messages.text(temp.cells[kLastPayload]), "oops");
+    EXPECT_EQ(messages.text(temp.cells[kRetained]), "no");
+    EXPECT_EQ(messages.text(temp.cells[kSeen]), "seen");
+    EXPECT_EQ(messages.text(temp.cells[kTemplate]), "does not fit (1 of 5)");
+    EXPECT_EQ(messages.text(temp.cells[kPeriod]), "200 ms (set 200 ms)");
+    EXPECT_EQ(messages.text(temp.cells[kRetainedAsSet]), "not retained");
     EXPECT_TRUE(temp.flagged[kTemplate]);
     EXPECT_TRUE(temp.flagged[kRetainedAsSet]);
     EXPECT_FALSE(temp.flagged[kSeen]);
     EXPECT_FALSE(temp.flagged[kPeriod]);
 
     // A silent publish row is flagged; a template made of keywords only checks nothing.
-    EXPECT_EQ(lines[1].cells[kSeen], "never seen");
+    EXPECT_EQ(messages.text(lines[1].cells[kSeen]), "never seen");
     EXPECT_TRUE(lines[1].flagged[kSeen]);
-    EXPECT_EQ(lines[1].cells[kTemplate], "any payload");
-    EXPECT_EQ(lines[1].cells[kLastPayload], "");
+    EXPECT_EQ(messages.text(lines[1].cells[kTemplate]), "any payload");
+    EXPECT_EQ(messages.text(lines[1].cells[kLastPayload]), "");
 
     // Bytes that are not UTF-8 show as hex; a silent subscribe row is no fault of the converter.
-    EXPECT_EQ(lines[2].cells[kLastPayload], "0x 01 ff");
-    EXPECT_EQ(lines[2].cells[kDirection], "subscribe");
+    EXPECT_EQ(messages.text(lines[2].cells[kLastPayload]), "0x 01 ff");
+    EXPECT_EQ(messages.text(lines[2].cells[kDirection]), "subscribe");
     EXPECT_TRUE(lines[2].flagged[kTemplate]);
-    EXPECT_EQ(lines[3].cells[kMessages], "1");  // the filter matched the same message
+    EXPECT_EQ(messages.text(lines[3].cells[kMessages]), "1");  // the filter matched the same message
     EXPECT_FALSE(lines[3].flagged[kSeen]);
 }
 
@@ -93,17 +94,17 @@ TEST(WatchView, LongPayloadsAreShortenedWithTheWholeTextForTheTooltip) {
     const std::string long_payload = "T=" + std::string(100, 'x') + "\n" + std::string(5000, 'y');
     feed(table, "gw/line1/temp", long_payload, Steady::now());
     feed(table, "gw/line1/tmep", "=1+1", Steady::now());
-    const WatchLine line = watch_lines(table, messages)[0];
-    EXPECT_EQ(line.cells[watch_column::kLastPayload], "T=" + std::string(38, 'x') + "...");
+    const WatchLine line = watch_lines(table)[0];
+    EXPECT_EQ(messages.text(line.cells[watch_column::kLastPayload]), "T=" + std::string(38, 'x') + "...");
     // The tooltip: everything kept (4096 bytes), the line break escaped, and "..." for the cut.
     EXPECT_EQ(line.whole_payload,
               "T=" + std::string(100, 'x') + "\\n" + std::string(4096 - 103, 'y') + "...");
 
-    const std::vector<UnmatchedLine> unmatched = unmatched_lines(table, messages);
+    const std::vector<UnmatchedLine> unmatched = unmatched_lines(table);
     ASSERT_EQ(unmatched.size(), 1u);
-    EXPECT_EQ(unmatched[0].cells[0], "gw/line1/tmep");
-    EXPECT_EQ(unmatched[0].cells[1], "1");
-    EXPECT_EQ(unmatched[0].cells[2], "=1+1");
+    EXPECT_EQ(messages.text(unmatched[0].cells[0]), "gw/line1/tmep");
+    EXPECT_EQ(messages.text(unmatched[0].cells[1]), "1");
+    EXPECT_EQ(messages.text(unmatched[0].cells[2]), "=1+1");
 }
 
 TEST(WatchView, StatusLineNamesServerPortAndClientIdButNoPassword) {
@@ -266,7 +267,7 @@ TEST(WatchView, TableCsvHoldsEveryRowThenTheTopicsNoRowNames) {
     WatchTable table = small_table();
     feed(table, "gw/line1/temp", "T=1, \"hot\"", Steady::now(), true, 1);
     feed(table, "gw/line1/tmep", "-5", Steady::now());
-    const std::string csv = watch_table_csv(table, messages);
+    const std::string csv = watch_table_csv(table, messages.show());
     const std::string time_of_temp = watch_clock_text(table.stats()[0].last()->at, true);
     const std::string time_of_typo = watch_clock_text(table.unmatched().begin()->second.last.at, true);
     EXPECT_EQ(
@@ -294,7 +295,7 @@ TEST(WatchView, LogCsvListsEveryMessageKeptWithTheRowsItReached) {
     log.add(at, "gw/line1/tmep", "@SUM(A1)", 0, true);
     log.add(at, "gw/line1/temp", std::string(5000, 'z'), 1, false);
     const std::string time = watch_clock_text(at, true);
-    EXPECT_EQ(watch_log_csv(table, log, messages),
+    EXPECT_EQ(watch_log_csv(table, log, messages.show()),
               "\xEF\xBB\xBF"
               "Time,Topic,Rows,QoS,Retained,Bytes,Payload\r\n" +
                   time +

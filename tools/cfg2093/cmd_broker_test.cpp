@@ -88,7 +88,7 @@ int run_broker_test(const std::vector<std::string>& args, std::ostream& out, std
     } else {
         MessageTable messages;
         messages.Default_Messages();
-        out << broker::report_text(report, messages);
+        out << broker::report_text(report, messages.show());
     }
     return report.failure() == nullptr && report.connected() ? kConnected : kStepFailed;
 }

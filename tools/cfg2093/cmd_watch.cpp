@@ -115,7 +115,7 @@ int run_watch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } else {
             MessageTable messages;
             messages.Default_Messages();
-            out << broker::watch_text(header, table, messages);
+            out << broker::watch_text(header, table, messages.show());
         }
         for (std::size_t i = 0; i < table.rows().size(); ++i) {
             if (!broker::row_required_ok(table.rows()[i], table.stats()[i])) all_ok = false;

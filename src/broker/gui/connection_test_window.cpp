@@ -75,7 +75,8 @@ void TFBrokerTest::Set_Lang() {
     exact_id_->setText(caption_text(state_.msg(msg::kExactClientId)));
     test_again_->setText(caption_text(state_.msg(msg::kTestAgain)));
     close_->setText(caption_text(state_.msg(msg::kClose)));
-    if (!report_.steps.empty()) report_view_->setPlainText(to_qstring(broker::report_text(report_, state_.messages)));
+    if (!report_.steps.empty())
+        report_view_->setPlainText(to_qstring(broker::report_text(report_, state_.messages.show())));
 }
 
 void TFBrokerTest::CB_Exact_Client_IDClick(bool checked) {
@@ -135,9 +136,10 @@ void TFBrokerTest::use_test_client_id() {
 
 void TFBrokerTest::show_report(const broker::ConnectionReport& report) {
     report_ = report;
-    report_view_->setPlainText(to_qstring(broker::report_text(report_, state_.messages)));
+    report_view_->setPlainText(to_qstring(broker::report_text(report_, state_.messages.show())));
     if (const broker::StepResult* failed = report_.failure()) {
-        status_->setText(to_qstring(broker::step_title(failed->step, state_.messages) + ": " + failed->detail));
+        status_->setText(
+            to_qstring(state_.messages.text(broker::step_title(failed->step)) + ": " + failed->detail));
     } else if (report_.connected()) {
         status_->setText(to_qstring(state_.msg(msg::kConnected)));
     } else {

@@ -291,8 +291,13 @@ void TFWatch::set_hint(QWidget* widget, int hint_index, const std::string& acces
 
 void TFWatch::Set_Lang() {
     setWindowTitle(to_qstring(state_.msg(wm::kTitle)));
-    rows_model_->set_headings(broker::watch_headings(state_.messages));
-    unmatched_model_->set_headings(broker::unmatched_headings(state_.messages));
+    const auto in_language = [this](const std::vector<MessageText>& texts) {
+        std::vector<std::string> shown;
+        for (const MessageText& text : texts) shown.push_back(state_.messages.text(text));
+        return shown;
+    };
+    rows_model_->set_headings(in_language(broker::watch_headings()));
+    unmatched_model_->set_headings(in_language(broker::unmatched_headings()));
     l_unmatched_->setText(to_qstring(state_.msg(wm::kUnmatchedTitle)));
     set_hint(asg_watch_, wm::kTableHint, state_.msg(wm::kTableName));
     set_hint(asg_unmatched_, wm::kUnmatchedHint, state_.msg(wm::kUnmatchedTitle));
@@ -364,16 +369,18 @@ void TFWatch::refresh() {
         // The texts are made under the session's lock; the widgets are filled after it.
         session_->read([&](const broker::WatchTable& table) {
             status.messages = table.total();
-            for (broker::WatchLine& line : broker::watch_lines(table, state_.messages)) {
+            for (broker::WatchLine& line : broker::watch_lines(table)) {
                 gui::WatchTextModel::Line shown;
-                for (const std::string& cell : line.cells) shown.cells.push_back(to_qstring(cell));
+                for (const MessageText& cell : line.cells)
+                    shown.cells.push_back(to_qstring(state_.messages.text(cell)));
                 shown.flagged.assign(line.flagged.begin(), line.flagged.end());
                 shown.whole_payload = to_qstring(line.whole_payload);
                 lines.push_back(std::move(shown));
             }
-            for (broker::UnmatchedLine& line : broker::unmatched_lines(table, state_.messages)) {
+            for (broker::UnmatchedLine& line : broker::unmatched_lines(table)) {
                 gui::WatchTextModel::Line shown;
-                for (const std::string& cell : line.cells) shown.cells.push_back(to_qstring(cell));
+                for (const MessageText& cell : line.cells)
+                    shown.cells.push_back(to_qstring(state_.messages.text(cell)));
                 shown.whole_payload = to_qstring(line.whole_payload);
                 unmatched.push_back(std::move(shown));
             }
@@ -484,8 +491,8 @@ void TFWatch::Btn_ExportClick() {
     std::uint64_t dropped = 0;
     std::size_t kept_bytes = 0;
     session_->read_log([&](const broker::WatchTable& table, const broker::WatchLog& log) {
-        table_csv = broker::watch_table_csv(table, state_.messages);
-        log_csv = broker::watch_log_csv(table, log, state_.messages);
+        table_csv = broker::watch_table_csv(table, state_.messages.show());
+        log_csv = broker::watch_log_csv(table, log, state_.messages.show());
         dropped = log.dropped();
         kept_bytes = log.bytes_kept();
     });
