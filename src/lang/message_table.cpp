@@ -44,6 +44,7 @@ const std::string& MessageTable::operator[](int index) const {
 
 std::string MessageTable::text(const MessageRef& message) const {
     if (message.empty()) return std::string();
+    if (message.places.empty()) return fill_in_message((*this)[message.index], message.arguments);
     return fill_in_message((*this)[message.index],
                            message.filled_arguments([this](const MessageRef& part) { return text(part); }));
 }

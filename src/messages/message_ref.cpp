@@ -23,6 +23,7 @@ MessageRef MessageRef::with(int place, const MessageText& text) && {
 
 std::string MessageRef::english() const {
     if (empty()) return std::string();
+    if (places.empty()) return fill_in_message(english_default(index), arguments);
     return fill_in_message(english_default(index),
                            filled_arguments([](const MessageRef& part) { return part.english(); }));
 }
