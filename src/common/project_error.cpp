@@ -10,7 +10,7 @@ namespace tessera {
 MessageText message_of(const std::exception& error) {
     if (const auto* project_error = dynamic_cast<const ProjectError*>(&error))
         return project_error->message();
-    return MessageText(kSystemWordsMessage, {error.what()});
+    return words_as_they_stand(error.what());
 }
 
 ProjectError file_error(int message, const std::filesystem::path& path, std::vector<std::string> more) {

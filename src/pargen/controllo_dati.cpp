@@ -54,7 +54,7 @@ std::span<const CheckStep> check_steps() { return kSteps; }
 MessageText CheckResult::text() const {
     if (ok()) return {};
     MessageText shown(message);
-    if (!suffix.empty()) shown += MessageText(kSystemWordsMessage, {suffix});
+    if (!suffix.empty()) shown += words_as_they_stand(suffix);
     return shown;
 }
 

@@ -15,13 +15,7 @@
 
 namespace tessera::pargen {
 
-namespace {
-
 using namespace par_gen_editor_message;
-
-MessageText line_break(const char* breaks) { return MessageText(kSystemWordsMessage, {breaks}); }
-
-}  // namespace
 
 const TParGenSettings& ParGenEditor::open(const std::filesystem::path& file) {
     file_ = file;
@@ -32,8 +26,8 @@ const TParGenSettings& ParGenEditor::open(const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         loaded_ = TParGenSettings::new_project();
         file_damaged_ = true;
-        damaged_notice_ = message_of(e) + line_break("\n\n") + MessageText(kDamagedNewValues) +
-                          line_break("\n") + MessageText(kDamagedKeptOnOk);
+        damaged_notice_ = message_of(e) + words_as_they_stand("\n\n") + MessageText(kDamagedNewValues) +
+                          words_as_they_stand("\n") + MessageText(kDamagedKeptOnOk);
     }
     opened_ = loaded_;
     return loaded_;
@@ -54,7 +48,7 @@ std::optional<MessageText> ParGenEditor::save(const TParGenSettings& settings) {
             try {
                 keep_damaged_copy(file_);
             } catch (const std::exception& e) {
-                return MessageText(kDamagedNotKept) + line_break("\n") + message_of(e);
+                return MessageText(kDamagedNotKept) + words_as_they_stand("\n") + message_of(e);
             }
         }
         save_pargen_file(file_, settings);
@@ -81,7 +75,8 @@ std::optional<MessageText> loaded_value_notes(const TParGenSettings& settings) {
             const MessageRef note =
                 loaded_text_note(typing_limit(control), utf8_to_utf16(settings.text(*id)));
             if (note.empty()) continue;
-            lines += line_break("\n") + MessageText(spec.caption) + line_break(": ") + MessageText(note);
+            lines += words_as_they_stand("\n") + MessageText(spec.caption) + words_as_they_stand(": ") +
+                     MessageText(note);
         }
     }
     if (lines.empty()) return std::nullopt;

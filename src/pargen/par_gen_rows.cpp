@@ -5,7 +5,7 @@
 namespace tessera::pargen {
 
 MessageText panel_caption(PanelId id) {
-    MessageText caption(kSystemWordsMessage, {std::to_string(static_cast<int>(id) + 1) + ". "});
+    MessageText caption = words_as_they_stand(std::to_string(static_cast<int>(id) + 1) + ". ");
     caption += MessageText(panel_spec(id).caption);
     return caption;
 }

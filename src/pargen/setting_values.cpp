@@ -19,22 +19,22 @@ std::optional<RowId> row_of_field(FieldId id) {
     return std::nullopt;
 }
 
-MessageRef as_written(std::string text) { return MessageRef{kSystemWordsMessage, {std::move(text)}}; }
-
 MessageRef item_text(const ChoiceItem& item) {
-    return item.message >= 0 ? MessageRef{item.message, {}} : as_written(std::string(item.text));
+    return item.message >= 0 ? MessageRef{item.message, {}} : words_as_they_stand(std::string(item.text));
 }
 
 MessageText shown_value(const TParGenSettings& settings, FieldId id, bool show_secrets) {
     const FieldSpec& spec = id.spec();
     const std::string& stored = settings.text(id);
-    if (is_secret(id) && !show_secrets && !stored.empty()) return as_written(std::string(kSecretMask));
+    if (is_secret(id) && !show_secrets && !stored.empty()) {
+        return words_as_they_stand(std::string(kSecretMask));
+    }
     if (spec.kind == FieldKind::Choice || spec.kind == FieldKind::TextChoice) {
         const int index = settings.choice(id);
         if (index < 0 || static_cast<std::size_t>(index) >= spec.items.size()) return {};
         return item_text(spec.items[static_cast<std::size_t>(index)]);
     }
-    return as_written(stored);
+    return words_as_they_stand(stored);
 }
 
 SettingInput setting_input(FieldId id, std::string_view value, const MessageTable& messages) {
@@ -91,12 +91,12 @@ FieldDescription describe_field(FieldId id) {
         case FieldKind::Text: d.kind = "text"; break;
         case FieldKind::Octet:
             d.kind = "octet";
-            d.allowed = {as_written("0..255")};
+            d.allowed = {words_as_they_stand("0..255")};
             break;
         case FieldKind::Flag:
         case FieldKind::NumberFlag:
             d.kind = "flag";
-            d.allowed = {as_written("1"), as_written("0")};
+            d.allowed = {words_as_they_stand("1"), words_as_they_stand("0")};
             break;
         case FieldKind::Choice:
         case FieldKind::TextChoice:

@@ -295,14 +295,21 @@ MessageText diff_summary(const ProjectDiff& diff) {
 
 namespace {
 
+// The words a part shows as they stand, when it is nothing else.
+const std::string* standing_words(const MessageRef& part) {
+    if (part.index != kSystemWordsMessage || !part.places.empty() || part.arguments.size() != 1) {
+        return nullptr;
+    }
+    return &part.arguments.front();
+}
+
 // The review as it is written: messages of the table between words shown as they stand
 // (names, values, blanks and line ends); words in a row go into one part.
 class Review {
 public:
     Review& operator<<(std::string_view words) {
         if (words.empty()) return *this;
-        if (text_.parts.empty() || text_.parts.back().index != kSystemWordsMessage ||
-            !text_.parts.back().places.empty()) {
+        if (text_.parts.empty() || !standing_words(text_.parts.back())) {
             text_.parts.push_back(words_as_they_stand({}));
         }
         text_.parts.back().arguments.front() += words;
@@ -310,8 +317,8 @@ public:
     }
     Review& operator<<(const MessageText& message) {
         for (const MessageRef& part : message.parts) {
-            if (part.index == kSystemWordsMessage && part.places.empty() && part.arguments.size() == 1) {
-                *this << part.arguments.front();
+            if (const std::string* words = standing_words(part)) {
+                *this << *words;
             } else {
                 text_.parts.push_back(part);
             }
@@ -326,11 +333,7 @@ private:
 
 // The words a text shows as they stand, when it is nothing else: a value as written.
 const std::string* written_words(const MessageText& text) {
-    if (text.parts.size() != 1) return nullptr;
-    const MessageRef& part = text.parts.front();
-    if (part.index != kSystemWordsMessage || !part.places.empty() || part.arguments.size() != 1)
-        return nullptr;
-    return &part.arguments.front();
+    return text.parts.size() == 1 ? standing_words(text.parts.front()) : nullptr;
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ MessageText updater_log_tail(const std::filesystem::path& program_folder, std::s
         tail += "\n" + lines[i];
     }
     return MessageText(MessageRef{updater_message::kLogTail, {path_to_utf8(log)}}) +
-           MessageText(MessageRef{kSystemWordsMessage, {tail}});
+           MessageText(words_as_they_stand(tail));
 }
 
 MessageRef describe_updater_outcome(const LaunchOutcome& outcome, std::uint32_t limit_ms) {
